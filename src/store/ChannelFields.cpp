@@ -30,10 +30,16 @@ bool IsEmpty(const jet::Value& v) {
     return std::holds_alternative<std::monostate>(v) || (text && text->empty());
 }
 
+void AppendListed(std::string& list, std::string_view separator, std::string_view item) {
+    if (!list.empty())
+        list += separator;
+    list += item;
+}
+
 std::string Join(const std::set<std::int64_t>& ids) {
     std::string s;
     for (std::int64_t id : ids)
-        s += (s.empty() ? "" : ", ") + std::to_string(id);
+        AppendListed(s, ", ", std::to_string(id));
     return s.empty() ? "none" : s;
 }
 
@@ -71,7 +77,7 @@ std::string KeyNames(const ChannelTable& table) {
     std::string names;
     for (const FieldRule& f : table.fields) {
         if (f.key)
-            names += (names.empty() ? "" : " and ") + std::string(f.name);
+            AppendListed(names, " and ", f.name);
     }
     return names;
 }
@@ -79,7 +85,7 @@ std::string KeyNames(const ChannelTable& table) {
 std::string HeaderOf(const ChannelTable& table) {
     std::string header;
     for (const FieldRule& f : table.fields)
-        header += (header.empty() ? "" : ",") + std::string(f.name);
+        AppendListed(header, ",", f.name);
     return header;
 }
 
