@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         [](const vorlek::ui::ErrorBoxContent& e) { qWarning("%s", qPrintable(e.text)); });
     QTemporaryDir dir;
     testing::CreateChannelFile(dir.path());
-    TForm1 form(nullptr, dir.path() + '/');
+    TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
     form.SetProgress(144);
     form.Label1->show();
     form.cxGrid1->SetExpanded(0, true);
