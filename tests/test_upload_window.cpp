@@ -111,7 +111,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(errors.texts,
-                 QStringList{"Could not find file '" + dir.filePath("VorlekII.mdb") + "'."});
+                 QStringList{testing::MissingDatabaseText(dir.filePath("VorlekII.mdb"))});
 
         PtyPair pty;
         QVERIFY(pty.Ok());
