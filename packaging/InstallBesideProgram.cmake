@@ -34,6 +34,14 @@ endif()
 string(REPLACE "%" "%%" exec "${exec}")
 
 set(apps "$ENV{DESTDIR}${prefix}/${VORLEK_APPSDIR}")
+# Earlier installs named the entry vorlek.desktop: one entry in the menu, not two.
+if(EXISTS "${apps}/vorlek.desktop")
+    file(READ "${apps}/vorlek.desktop" old_entry)
+    if(old_entry MATCHES "\nName=Digital Vorlek\n")
+        message(STATUS "Removing the earlier entry: ${apps}/vorlek.desktop")
+        file(REMOVE "${apps}/vorlek.desktop")
+    endif()
+endif()
 set(entry "${apps}/${VORLEK_APP_ID}.desktop")
 message(STATUS "Installing: ${entry}")
 file(WRITE "${entry}" "[Desktop Entry]

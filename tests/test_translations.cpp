@@ -27,7 +27,7 @@ const Texts kEnglish{"Digital Vorlek",
 const Texts kTurkish{"Digital Vorlek",
                      "Bağlan",
                      "YÜKLE",
-                     "BİTTİ",
+                     "TAMAM",
                      "Transponder Düzenleyici",
                      "Frekans",
                      "Varsayılan kanal listesiyle başlamak için şunu çalıştırın:"};

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 
 namespace vorlek::ui {
@@ -43,6 +44,9 @@ CommandLine ParseCommandLine(const QStringList& arguments, bool strict) {
 }
 
 std::optional<int> AnswerWithoutWindow(int argc, char** argv) {
+    // Without an option there is nothing to answer: no need for a second application object.
+    if (std::none_of(argv + 1, argv + argc, [](const char* a) { return a[0] == '-'; }))
+        return std::nullopt;
     QCoreApplication probe(argc, argv);
     SetApplicationIdentity();
     InstallTranslations(probe, QLocale());

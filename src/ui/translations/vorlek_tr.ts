@@ -43,7 +43,7 @@
     </message>
     <message>
         <source>FINISH</source>
-        <translation>BİTTİ</translation>
+        <translation>TAMAM</translation>
     </message>
 </context>
 <context>
