@@ -17,9 +17,10 @@ function(install_to prefix as)
         file(CHMOD "${BUILD}/install_manifest.txt" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ
              GROUP_WRITE WORLD_READ WORLD_WRITE)
     endif()
-    execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_QUIET TIMEOUT 60)
+    execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out
+                    TIMEOUT 60)
     if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "cmake --install as ${as} failed: ${rc}")
+        message(FATAL_ERROR "cmake --install as ${as} failed: ${rc}\n${out}")
     endif()
 endfunction()
 
