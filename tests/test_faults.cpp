@@ -156,7 +156,7 @@ private slots:
         MeterRun meter;
         QVERIFY(meter.Start(dir.filePath("memory.bin"), {"--drop-once", "100"}));
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
         QVERIFY(form.CPD.IsOpen());
@@ -197,7 +197,7 @@ private slots:
             QVERIFY(pty.Ok());
 
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, killMeter ? process.path : pty.path);
         QVERIFY(form.CPD.IsOpen());
@@ -273,7 +273,7 @@ private slots:
                 QSKIP("root, and no private mount namespace for a read-only mount");
         }
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         QVERIFY(errors.texts.isEmpty());
         QVERIFY(form.ADOQ_SatList.Active());
 
@@ -332,7 +332,7 @@ private slots:
         }
 
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         QVERIFY(errors.texts.isEmpty());
         if (change.startsWith("truncate:")) {
             const QString to = change.mid(9);
@@ -371,7 +371,7 @@ private:
         MeterRun meter;
         QVERIFY(meter.Start(dir.filePath("memory.bin"), faults));
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
         QVERIFY(form.CPD.IsOpen());

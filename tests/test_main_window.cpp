@@ -35,8 +35,8 @@ private slots:
         }
         vorlek::ui::SetErrorBoxPresenter([](const vorlek::ui::ErrorBoxContent&) {});
         QDir::setCurrent(previous);
-        QCOMPARE(shown, QStringList{"Could not find file '" +
-                                    QCoreApplication::applicationDirPath() + "/VorlekII.mdb'."});
+        QCOMPARE(shown, QStringList{testing::MissingDatabaseText(
+                            QCoreApplication::applicationDirPath() + "/VorlekII.mdb")});
     }
 
     void geometry_data() {

@@ -46,7 +46,7 @@ private slots:
         QVERIFY(meter.Start(dir.filePath("memory.bin")));
 
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
         QVERIFY(form.CPD.IsOpen());
@@ -75,7 +75,7 @@ private slots:
         const QString db = testing::CreateChannelFile(dir.path());
         PtyPair pty;
         QVERIFY(pty.Ok());
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         Connect(form, pty.path);
         QVERIFY(form.CPD.IsOpen());
 
@@ -107,11 +107,11 @@ private slots:
     void startWithoutTheDatabase() {
         QTemporaryDir dir;
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(errors.texts,
-                 QStringList{"Could not find file '" + dir.filePath("VorlekII.mdb") + "'."});
+                 QStringList{testing::MissingDatabaseText(dir.filePath("VorlekII.mdb"))});
 
         PtyPair pty;
         QVERIFY(pty.Ok());
@@ -129,7 +129,7 @@ private slots:
         QTemporaryDir dir;
         testing::CreateChannelFile(dir.path());
         PtyPair pty;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         const QColor normal = form.BT_CONNECT->palette().color(QPalette::ButtonText);
         Connect(form, pty.path);
         QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), kLime);
@@ -143,7 +143,7 @@ private slots:
         testing::CreateChannelFile(dir.path());
         PtyPair pty;
         {
-            TForm1 form(nullptr, dir.path() + '/');
+            TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
             form.show();
             Connect(form, pty.path);
             QVERIFY(form.CPD.IsOpen());

@@ -2,6 +2,7 @@
 
 #include "ChannelDatabase.h"
 #include "ChannelGrid.h"
+#include "DatabaseFile.h"
 #include "ProgressBar.h"
 #include "RequestReader.h"
 #include "SerialLink.h"
@@ -19,12 +20,11 @@
 class TForm1 : public QWidget, public vorlek::store::ChannelComponents {
     Q_OBJECT
 public:
-    // The database is looked for in `databaseDir` (with its trailing
-    // separator): the executable's directory unless a test names another.
-    explicit TForm1(QWidget* parent = nullptr, QString databaseDir = ExecutableDir());
+    // The program passes the database its command line and the location
+    // rules chose; a test names a file of its own.
+    explicit TForm1(QWidget* parent = nullptr,
+                    vorlek::ui::DatabaseFile database = vorlek::ui::FileBesideProgram());
     ~TForm1() override;
-
-    static QString ExecutableDir();
 
     // Build the record of one slot from the database and send it to the meter.
     void SendSatRecord(int slot);
@@ -62,5 +62,5 @@ private:
     void Dispatch(std::uint16_t code);
     void ShowConnected(bool open);
 
-    const QString databaseDir_;
+    const vorlek::ui::DatabaseFile database_;
 };
