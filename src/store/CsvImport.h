@@ -25,7 +25,7 @@ struct ImportPlan {
 
 ImportPlan PlanImport(const jet::Database& db, std::string_view csv);
 
-// All or nothing: when a write fails, the rows already written are put back.
+// One transaction: every changed row is written, or none, across a crash too.
 void ApplyImport(jet::Database& db, const ImportPlan& plan);
 
 } // namespace vorlek::store
