@@ -61,6 +61,9 @@ public:
                    const std::vector<jet::Value>& after) override {
         db_->UpdateRow(table, before, after);
     }
+    void SetWarningHandler(jet::WarningHandler handler) override {
+        db_->SetWarningHandler(std::move(handler));
+    }
 
 private:
     std::unique_ptr<jet::Database> db_;
@@ -81,8 +84,11 @@ Connection::Connection(Opener opener) : opener_(std::move(opener)) {}
 Connection::~Connection() = default;
 
 void Connection::Open() {
-    if (!file_)
-        file_ = opener_(DataSourceOf(ConnectionString));
+    if (file_)
+        return;
+    file_ = opener_(DataSourceOf(ConnectionString));
+    if (OnWarning)
+        file_->SetWarningHandler(OnWarning);
 }
 
 void Connection::Close() {

@@ -33,6 +33,8 @@ public:
     virtual std::vector<jet::Row> ReadRows(const jet::TableDef& table) const = 0;
     virtual void UpdateRow(const jet::TableDef& table, const jet::Row& before,
                            const std::vector<jet::Value>& after) = 0;
+    // Where to say that something went wrong after a write was done.
+    virtual void SetWarningHandler(jet::WarningHandler) {}
 };
 
 class Connection {
@@ -47,6 +49,8 @@ public:
     ~Connection();
 
     std::string ConnectionString;
+    // Given to the file at open: told of trouble after a write that was done.
+    jet::WarningHandler OnWarning;
 
     void Open();
     void Close();

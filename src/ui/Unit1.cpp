@@ -48,6 +48,11 @@ public:
 TForm1::TForm1(QWidget* parent, QString databaseDir)
     : QWidget(parent), databaseDir_(std::move(databaseDir)) {
     CreateComponents();
+    // Shown once the handler that wrote is done, as its own message: the write stands.
+    ADOConn.OnWarning = [this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this, [text] { vorlek::ui::ShowWarningBox(text); }, Qt::QueuedConnection);
+    };
     vorlek::ui::RunShowingErrors([this] { FormCreate(); });
 }
 

@@ -2,9 +2,7 @@
 #include "CsvImport.h"
 #include "Database.h"
 
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 namespace vorlek::db {
 
@@ -13,15 +11,16 @@ int RunImport(const Args& args, std::ostream& out, std::ostream& err) {
         err << "usage: vorlek-db import FILE CSV\n";
         return 1;
     }
-    std::ifstream in(args[1], std::ios::binary);
-    if (!in) {
-        err << "vorlek-db: cannot read " << args[1] << "\n";
+    std::string text;
+    try {
+        const auto bytes = os::ReadWholeFile(os::SystemFileSystem(), args[1]);
+        text.assign(bytes.begin(), bytes.end());
+    } catch (const os::FileError& e) {
+        err << "vorlek-db: cannot read " << args[1] << ": " << e.what() << "\n";
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto db = jet::Database::Open(args[0]);
-    const store::ImportPlan plan = store::PlanImport(*db, text.str());
+    auto db = OpenDatabase(args[0], err);
+    const store::ImportPlan plan = store::PlanImport(*db, text);
     if (!plan.errors.empty()) {
         for (const store::CsvError& e : plan.errors)
             err << args[1] << ": line " << e.line << ": " << e.message << "\n";
