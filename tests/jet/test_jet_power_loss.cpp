@@ -7,113 +7,21 @@
 //
 // `test_jet_power_loss --exhaustive` tries every combination of torn writes, not just one per
 // state: minutes rather than seconds.
-#include "CsvImport.h"
-#include "DataPage.h"
-#include "DefaultChannels.h"
 #include "JetTestSupport.h"
 #include "Journal.h"
-#include "PageFile.h"
-#include "PageLayout.h"
-#include "TableScan.h"
-#include "UsageMap.h"
 #include "jet/CrashStates.h"
+#include "jet/TransactionCases.h"
+
+Q_DECLARE_METATYPE(std::string)
 
 #include <QTemporaryDir>
 
 using namespace jettest;
-namespace jet = vorlek::jet;
+using namespace transaction_cases;
 
 namespace {
 
 bool g_exhaustive = false;
-const std::string kPath = "VorlekII.mdb";
-
-// Every user table's rows in scan order.
-using Contents = std::map<std::string, std::vector<std::vector<jet::Value>>>;
-
-Contents Read(jet::Database& db) {
-    Contents c;
-    for (const auto& name : db.UserTables())
-        for (const auto& row : db.ReadRows(db.Table(name)))
-            c[name].push_back(row.values);
-    return c;
-}
-
-// The channel tables and a table whose text can grow far enough to need another page at will.
-std::vector<jet::NewTable> Tables() {
-    auto tables = vorlek::store::ChannelTables(true);
-    jet::Column id;
-    id.name = "ID";
-    id.type = jet::ColumnType::Integer;
-    jet::Column text;
-    text.name = "Descr";
-    text.type = jet::ColumnType::Text;
-    text.length = 510;
-    text.compressed = true;
-    jet::Column number;
-    number.name = "Frequency";
-    number.type = jet::ColumnType::Long;
-    jet::NewTable grow{"Grow", {id, text, number}, {}};
-    for (int i = 0; i < 300; ++i)
-        grow.rows.push_back({std::int64_t{i}, std::u16string(u"row ") + char16_t(u'a' + i % 26),
-                             std::int64_t{10000 + i}});
-    tables.push_back(std::move(grow));
-    return tables;
-}
-
-// A database in memory and the rows of its table "Grow".
-struct Fixture {
-    mutable testing::MemoryFileSystem fs;
-    std::unique_ptr<jet::Database> db;
-    const jet::TableDef* grow = nullptr;
-
-    Fixture() {
-        jet::CreateDatabase(kPath, Tables(), fs);
-        db = jet::Database::Open(kPath, fs);
-        grow = &db->Table("Grow");
-    }
-    std::vector<jet::Row> Rows() const { return db->ReadRows(*grow); }
-    jet::RowChange Change(int row, std::size_t length, std::int64_t frequency = -1,
-                          char16_t letter = u'x') const {
-        const jet::Row r = Rows().at(static_cast<std::size_t>(row));
-        jet::RowChange c{grow, r, r.values};
-        if (length > 0)
-            c.after[1] = std::u16string(length, letter);
-        if (frequency >= 0)
-            c.after[2] = frequency;
-        return c;
-    }
-    void Set(int row, std::size_t length) { db->UpdateRows({Change(row, length)}); }
-
-    jet::StoredRowRef Where(int row) const {
-        const jet::PageFile file(kPath, fs);
-        return *jet::ReadStoredRow(file, *grow, Rows().at(static_cast<std::size_t>(row)).id);
-    }
-    std::uint32_t DataPageOf(int row) const { return Where(row).dataPage; }
-    std::size_t FreeOn(std::uint32_t page) const {
-        return jet::FreeSpace(jet::PageFile(kPath, fs).Read(page));
-    }
-    std::uint32_t Pages() const {
-        return static_cast<std::uint32_t>(fs.Contents(kPath).size() / 4096);
-    }
-    // Grows rows from `next` on to 255 letters until no page of the table has room for one.
-    void FillPages(int& next) {
-        const auto roomLeft = [&] {
-            const jet::PageFile file(kPath, fs);
-            for (std::uint32_t p : jet::MapPages(file, grow->usedPagesPointer))
-                if (jet::FreeSpace(file.Read(p)) >= longRow + 2)
-                    return true;
-            return false;
-        };
-        do {
-            Set(next, 255);
-            const auto at = Where(next++);
-            longRow = jet::RowAt(jet::PageFile(kPath, fs).Read(at.dataPage), at.dataRow).size();
-        } while (roomLeft());
-    }
-    std::size_t longRow = 0;
-};
-
 // Empty when mdb-export reads every table as the engine does; else the first table that
 // differs.
 std::string DifferenceWithMdbExport(const testing::FileBytes& bytes, const QString& scratch) {
@@ -156,77 +64,40 @@ private:
 };
 
 void TestJetPowerLoss::crashLeavesOldOrNew_data() {
-    QTest::addColumn<QString>("change");
-    QTest::newRow("row stays on its page") << "stays";
-    QTest::newRow("row moves to a page of the table") << "existing page";
-    QTest::newRow("row moves to a new page") << "new page";
-    QTest::newRow("moved row moves again") << "moves again";
-    QTest::newRow("two rows of one import") << "import";
+    QTest::addColumn<std::string>("name");
+    for (const auto& name : CaseNames())
+        QTest::newRow(name.c_str()) << name;
 }
 
 void TestJetPowerLoss::crashLeavesOldOrNew() {
-    QFETCH(QString, change);
+    QFETCH(std::string, name);
     Fixture f;
-    // What each case sets up first goes unrecorded; the checks make sure each case does what
-    // it is named for.
-    std::vector<jet::RowChange> changes;
-    int row = 0;
-    int filler = 100;
-    if (change == "stays") {
-        row = 5;
-        changes = {f.Change(row, 0, 12345)};
-    } else if (change == "existing page") {
-        f.FillPages(filler);
-        f.Set(0, 255); // onto a new page, the one page with room
-        row = 50;
-        changes = {f.Change(row, 255)};
-    } else if (change == "new page") {
-        f.FillPages(filler);
-        row = 3;
-        changes = {f.Change(row, 255)};
-    } else if (change == "moves again") {
-        f.FillPages(filler);
-        row = 7;
-        f.Set(row, 255);
-        f.FillPages(filler);
-        changes = {f.Change(row, 255, -1, u'\u015E')}; // twice the bytes: Ş does not compress
-    } else {
-        f.FillPages(filler);
-        row = 60;
-        changes = {f.Change(10, 0, 99), f.Change(row, 255)};
-    }
-    const std::uint32_t from = f.DataPageOf(row);
+    const Case c = Prepare(f, name);
+    const std::uint32_t from = f.DataPageOf(c.row);
     const auto pagesBefore = f.Pages();
     const Contents old = Read(*f.db);
     const crash::Files before = f.fs.Snapshot();
     f.fs.log.clear();
-    if (change == "import") {
-        vorlek::store::ImportPlan plan;
-        plan.table = f.grow;
-        for (const auto& c : changes)
-            plan.updates.push_back({c.before, c.after});
-        vorlek::store::ApplyImport(*f.db, plan);
-    } else {
-        f.db->UpdateRows(changes);
-    }
+    Run(f, c);
     const auto log = f.fs.log;
     const Contents fresh = Read(*f.db);
     QVERIFY(fresh != old);
     QVERIFY(!f.fs.Has(jet::JournalPath(kPath)));
-    if (change == "stays")
-        QCOMPARE(f.DataPageOf(row), from);
-    if (change == "existing page") {
-        QCOMPARE(f.DataPageOf(row), f.DataPageOf(0));
+    // Each case does what it is named for.
+    if (name == "row stays on its page")
+        QCOMPARE(f.DataPageOf(c.row), from);
+    else
+        QVERIFY(f.DataPageOf(c.row) != from);
+    if (name == "row moves to a page of the table") {
+        QCOMPARE(f.DataPageOf(c.row), f.DataPageOf(0));
         QCOMPARE(f.Pages(), pagesBefore);
     }
-    if (change == "new page" || change == "import")
+    if (name == "row moves to a new page" || c.import)
         QVERIFY(f.Pages() > pagesBefore);
-    if (change != "stays")
-        QVERIFY(f.DataPageOf(row) != from);
 
     // Without its journal, a transaction of several rows is only all-or-nothing where the
     // rows share their pages: the changes of two pages written in one phase may land apart.
-    TryEveryState(before, log, old, &fresh, change != "import");
+    TryEveryState(before, log, old, &fresh, !c.import);
 }
 
 void TestJetPowerLoss::crashWhileRollingBack() {

@@ -81,11 +81,13 @@ public:
     }
 
     void RenameNoReplace(const std::string& from, const std::string& to) override {
+        const FileOp op{FileOp::Rename, from, to};
+        Announce(op);
         Need(from);
         CheckFolder(to);
         if (Has(to))
             throw vorlek::os::FileError(vorlek::os::FileProblem::AlreadyExists, "exists: " + to);
-        Record({FileOp::Rename, from, to});
+        log.push_back(op);
         files_[to] = files_[from];
         files_.erase(from);
     }
@@ -168,9 +170,13 @@ private:
         Held held_ = Held::None;
     };
 
-    void Record(const FileOp& op) {
+    // The test's fault (or look) comes first; an operation is recorded once it is done.
+    void Announce(const FileOp& op) {
         if (beforeOp)
             beforeOp(op);
+    }
+    void Record(const FileOp& op) {
+        Announce(op);
         log.push_back(op);
     }
     void Need(const std::string& path) const {

@@ -334,7 +334,13 @@ void CreateDatabaseFile(const std::string& path, const std::vector<NewTable>& ta
             PageFile file(std::move(created.first), temporary, fs);
             Build(file, tables, key);
         }
-        WithJetErrors([&] { fs.RenameNoReplace(temporary, target); });
+        try {
+            fs.RenameNoReplace(temporary, target);
+        } catch (const os::FileError& e) {
+            if (e.Problem() == os::FileProblem::AlreadyExists) // made meanwhile by another
+                throw JetError(msg::FileExists(target));
+            throw;
+        }
     } catch (const os::FileError& e) {
         RemoveQuietly(fs, temporary);
         throw AsJetError(e);
