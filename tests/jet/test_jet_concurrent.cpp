@@ -20,7 +20,6 @@ private slots:
         QTemporaryDir dir(ScratchTemplate());
         const QString path = dir.path() + "/VorlekII.mdb";
         jet::CreateDatabase(path.toStdString(), vorlek::store::ChannelTables(true));
-        const qint64 created = QFileInfo(path).size();
         const QString loop = QCoreApplication::applicationDirPath() + "/jet_update_loop";
         constexpr int kUpdates = 300;
         std::vector<std::unique_ptr<QProcess>> writers;
@@ -41,7 +40,9 @@ private slots:
                 expected[{line.at(0), line.at(1)}] = line.at(2);
         }
         QCOMPARE(expected.size(), std::size_t{64});
-        QVERIFY(QFileInfo(path).size() > created); // rows moved to new pages
+        QVERIFY(
+            MovedRows(path, jet::Database::Open(path.toStdString())->Table("T_TPList").tdefPage) >
+            16);
 
         const auto ours = Tool({"export", path.toStdString(), "T_TPList"});
         QCOMPARE(ours.status, 0);

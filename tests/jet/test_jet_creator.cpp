@@ -1,6 +1,6 @@
 // New databases, read back by mdb-export and mdb-schema, and by our own reader.
-#include "DefaultChannels.h"
 #include "Creator.h"
+#include "DefaultChannels.h"
 #include "Header.h"
 #include "JetTestSupport.h"
 #include "PageFile.h"
