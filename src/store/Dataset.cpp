@@ -73,9 +73,9 @@ private:
 
 // --- Connection ---
 
-Connection::Opener Connection::JetOpener() {
-    return [](const std::string& path) -> std::unique_ptr<TableFile> {
-        return std::make_unique<JetFile>(jet::Database::Open(path));
+Connection::Opener Connection::JetOpener(os::FileSystem& fs) {
+    return [&fs](const std::string& path) -> std::unique_ptr<TableFile> {
+        return std::make_unique<JetFile>(jet::Database::Open(path, fs));
     };
 }
 

@@ -42,8 +42,8 @@ public:
     // Opens the file named by the "Data Source" of the connection string.
     using Opener = std::function<std::unique_ptr<TableFile>(const std::string& path)>;
 
-    // Opens the file with the Jet engine.
-    static Opener JetOpener();
+    // Opens the file with the Jet engine, through `fs`.
+    static Opener JetOpener(os::FileSystem& fs = os::SystemFileSystem());
 
     explicit Connection(Opener opener = JetOpener());
     ~Connection();
