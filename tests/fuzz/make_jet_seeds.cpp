@@ -14,22 +14,13 @@ namespace jet = vorlek::jet;
 namespace {
 
 jet::NewTable Small(int rows, std::size_t nameLength) {
-    jet::Column id;
-    id.name = "ID";
-    id.type = jet::ColumnType::Integer;
-    id.indexed = true;
-    jet::Column name;
-    name.name = "Descr";
-    name.type = jet::ColumnType::Text;
-    name.length = 24;
-    name.compressed = true;
-    jet::Column memo;
-    memo.name = "Note";
-    memo.type = jet::ColumnType::Memo;
-    jet::Column n;
-    n.name = "Frequency";
-    n.type = jet::ColumnType::Long;
-    jet::NewTable t{"T", {id, name, memo, n}, {}};
+    jet::NewTable t{
+        "T",
+        {{.name = "ID", .type = jet::ColumnType::Integer, .indexed = true},
+         {.name = "Descr", .type = jet::ColumnType::Text, .length = 24, .compressed = true},
+         {.name = "Note", .type = jet::ColumnType::Memo},
+         {.name = "Frequency", .type = jet::ColumnType::Long}},
+        {}};
     for (int i = 0; i < rows; ++i)
         t.rows.push_back({std::int64_t{i}, std::u16string(nameLength, u'a'),
                           i == 0 ? jet::Value{std::u16string(u"Ğ memo")} : jet::Value{},
@@ -40,13 +31,8 @@ jet::NewTable Small(int rows, std::size_t nameLength) {
 // A text field holding "" whose definition is then made to say Long: the row has a number
 // field present but with no bytes at all.
 void EmptyNumber(const std::string& path) {
-    jet::Column id;
-    id.name = "ID";
-    id.type = jet::ColumnType::Integer;
-    jet::Column name;
-    name.name = "Descr";
-    name.type = jet::ColumnType::Text;
-    name.length = 8;
+    const jet::Column id{.name = "ID", .type = jet::ColumnType::Integer};
+    const jet::Column name{.name = "Descr", .type = jet::ColumnType::Text, .length = 8};
     jet::CreateDatabaseFile(path, {{"T", {id, name}, {{std::int64_t{1}, std::u16string()}}}}, 0);
     constexpr std::streamoff kTdef = 7 * 4096;     // the first table's definition
     constexpr std::streamoff kSecondColumn = 0x58; // its second column's entry: the type first

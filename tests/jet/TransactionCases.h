@@ -3,6 +3,7 @@
 #include "CsvImport.h"
 #include "DataPage.h"
 #include "DefaultChannels.h"
+#include "Journal.h"
 #include "PageFile.h"
 #include "PageLayout.h"
 #include "TableScan.h"
@@ -36,18 +37,12 @@ Contents Read(jet::Database& db) {
 // The channel tables and a table whose text can grow far enough to need another page at will.
 std::vector<jet::NewTable> Tables() {
     auto tables = vorlek::store::ChannelTables(true);
-    jet::Column id;
-    id.name = "ID";
-    id.type = jet::ColumnType::Integer;
-    jet::Column text;
-    text.name = "Descr";
-    text.type = jet::ColumnType::Text;
-    text.length = 510;
-    text.compressed = true;
-    jet::Column number;
-    number.name = "Frequency";
-    number.type = jet::ColumnType::Long;
-    jet::NewTable grow{"Grow", {id, text, number}, {}};
+    jet::NewTable grow{
+        "Grow",
+        {{.name = "ID", .type = jet::ColumnType::Integer},
+         {.name = "Descr", .type = jet::ColumnType::Text, .length = 510, .compressed = true},
+         {.name = "Frequency", .type = jet::ColumnType::Long}},
+        {}};
     for (int i = 0; i < 300; ++i)
         grow.rows.push_back({std::int64_t{i}, std::u16string(u"row ") + char16_t(u'a' + i % 26),
                              std::int64_t{10000 + i}});
@@ -161,6 +156,27 @@ inline void Run(Fixture& f, const Case& c) {
     for (const auto& change : c.changes)
         plan.updates.push_back({change.before, change.after});
     vorlek::store::ApplyImport(*f.db, plan);
+}
+
+// A journal left by a transaction whose database writes were all done when the power went.
+struct HotJournal {
+    std::map<std::string, testing::FileBytes> files;
+    Contents old;
+};
+
+inline HotJournal MakeHotJournal() {
+    Fixture f;
+    int filler = 100;
+    f.FillPages(filler);
+    HotJournal hot;
+    hot.old = Read(*f.db);
+    f.fs.beforeOp = [&](const testing::FileOp& op) {
+        if (op.kind == testing::FileOp::Write && op.path == jet::JournalPath(kPath) &&
+            op.offset == 0 && op.bytes.size() == jet::kJournalHeaderSize)
+            hot.files = f.fs.Snapshot();
+    };
+    f.db->UpdateRows({f.Change(1, 255), f.Change(2, 0, 7)}); // a new page, and a row in place
+    return hot;
 }
 
 } // namespace transaction_cases

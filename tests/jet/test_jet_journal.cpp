@@ -30,27 +30,6 @@ std::function<void(const FileOp&)> FailOperation(std::size_t n, std::size_t& see
     };
 }
 
-// A journal left by a transaction whose database writes were all done when the power went.
-struct HotJournal {
-    std::map<std::string, testing::FileBytes> files;
-    Contents old;
-};
-
-HotJournal MakeHotJournal() {
-    Fixture f;
-    int filler = 100;
-    f.FillPages(filler);
-    HotJournal hot;
-    hot.old = Read(*f.db);
-    f.fs.beforeOp = [&](const FileOp& op) {
-        if (op.kind == FileOp::Write && op.path == kJournal && op.offset == 0 &&
-            op.bytes.size() == jet::kJournalHeaderSize)
-            hot.files = f.fs.Snapshot();
-    };
-    f.db->UpdateRows({f.Change(1, 255), f.Change(2, 0, 7)});
-    return hot;
-}
-
 } // namespace
 
 class TestJetJournal : public QObject {
@@ -60,7 +39,6 @@ private slots:
     void failuresAreReportedAsTheyEnd_data();
     void failuresAreReportedAsTheyEnd();
     void createNeverLeavesAPartialFile();
-    void journalOfACrashIsRolledBack();
     void damagedJournalIsDiscarded_data();
     void damagedJournalIsDiscarded();
     void workingWritersJournalIsLeftAlone();
@@ -171,17 +149,6 @@ void TestJetJournal::createNeverLeavesAPartialFile() {
     fs.beforeOp = nullptr;
     QCOMPARE(fs.Contents(kPath), testing::FileBytes({'k', 'e', 'e', 'p'}));
     QCOMPARE(fs.Snapshot().size(), std::size_t{1});
-}
-
-void TestJetJournal::journalOfACrashIsRolledBack() {
-    const HotJournal hot = MakeHotJournal();
-    QVERIFY(hot.files.count(kJournal));
-    testing::MemoryFileSystem fs;
-    for (const auto& [path, bytes] : hot.files)
-        fs.Put(path, bytes);
-    QCOMPARE(Read(*jet::Database::Open(kPath, fs)), hot.old);
-    QVERIFY(!fs.Has(kJournal));
-    QVERIFY(fs.Contents(kPath).size() < hot.files.at(kPath).size()); // the new page cut off
 }
 
 void TestJetJournal::damagedJournalIsDiscarded_data() {

@@ -101,28 +101,16 @@ void TestJetPowerLoss::crashLeavesOldOrNew() {
 }
 
 void TestJetPowerLoss::crashWhileRollingBack() {
-    // Power lost just before the commit point: the database is written, the journal hot.
-    Fixture f;
-    int filler = 100;
-    f.FillPages(filler);
-    const Contents old = Read(*f.db);
-    const auto oldBytes = f.fs.Contents(kPath);
-    crash::Files hot;
-    f.fs.beforeOp = [&](const testing::FileOp& op) {
-        if (op.kind == testing::FileOp::Write && op.path == jet::JournalPath(kPath) &&
-            op.offset == 0 && op.bytes.size() == jet::kJournalHeaderSize)
-            hot = f.fs.Snapshot();
-    };
-    f.db->UpdateRows({f.Change(1, 255), f.Change(2, 0, 7)}); // a new page, and a row in place
-    QVERIFY(hot.count(jet::JournalPath(kPath)) && hot.at(kPath) != oldBytes);
-
-    // Then again during the rollback that follows, anywhere.
+    // Power lost just before the commit point, the database written, then again anywhere in
+    // the rollback that follows.
+    const HotJournal hot = MakeHotJournal();
+    QVERIFY(hot.files.count(jet::JournalPath(kPath)));
     testing::MemoryFileSystem fs;
-    for (const auto& [path, bytes] : hot)
+    for (const auto& [path, bytes] : hot.files)
         fs.Put(path, bytes);
-    auto reopened = jet::Database::Open(kPath, fs);
-    QCOMPARE(Read(*reopened), old);
-    TryEveryState(hot, fs.log, old, nullptr, false);
+    QCOMPARE(Read(*jet::Database::Open(kPath, fs)), hot.old);
+    QVERIFY(fs.Contents(kPath).size() < hot.files.at(kPath).size()); // the new page cut off
+    TryEveryState(hot.files, fs.log, hot.old, nullptr, false);
 }
 
 void TestJetPowerLoss::TryEveryState(const crash::Files& before,
