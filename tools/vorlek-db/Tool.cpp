@@ -50,9 +50,7 @@ jet::WarningHandler WarningsTo(std::ostream& err) {
 }
 
 std::unique_ptr<jet::Database> OpenDatabase(const std::string& path, std::ostream& err) {
-    auto db = jet::Database::Open(path, os::SystemFileSystem());
-    db->SetWarningHandler(WarningsTo(err));
-    return db;
+    return jet::Database::Open(path, os::SystemFileSystem(), WarningsTo(err));
 }
 
 int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {

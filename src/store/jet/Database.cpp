@@ -42,8 +42,10 @@ template <typename F> auto Guard(const PageFile& file, F&& f) -> decltype(f()) {
 Database::Database() = default;
 Database::~Database() = default;
 
-std::unique_ptr<Database> Database::Open(const std::string& path, os::FileSystem& fs) {
+std::unique_ptr<Database> Database::Open(const std::string& path, os::FileSystem& fs,
+                                         WarningHandler warn) {
     std::unique_ptr<Database> db(new Database());
+    db->warn_ = std::move(warn);
     db->file_ = std::make_unique<PageFile>(path, fs);
     PageFile& file = *db->file_;
     Guard(file, [&] {

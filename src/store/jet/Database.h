@@ -110,8 +110,10 @@ class Database {
 public:
     // Throws JetError with Jet's own message for a missing, locked, foreign or protected file.
     // A journal left by a crashed writer is rolled back first (when the file can be written).
+    // `warn` is the warning handler from the start, for what that rollback leaves to say.
     static std::unique_ptr<Database> Open(const std::string& path,
-                                          os::FileSystem& fs = os::SystemFileSystem());
+                                          os::FileSystem& fs = os::SystemFileSystem(),
+                                          WarningHandler warn = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
