@@ -103,6 +103,9 @@ std::vector<Row> Database::ReadRows(const TableDef& table) const {
 void Database::UpdateRows(const std::vector<RowChange>& changes) {
     if (changes.empty())
         return;
+    for (const RowChange& c : changes)
+        if (!c.table)
+            throw JetError("A row change names no table.");
     if (ReadOnly())
         throw JetError(msg::kReadOnly, file_->ReadOnly()
                                            ? "the file '" + file_->Path() + "' cannot be written"
