@@ -6,7 +6,7 @@
 // must still read old or new: pages are synced before anything points at them.
 //
 // `test_jet_power_loss --exhaustive` tries every combination of torn writes, not just one per
-// state: minutes rather than seconds.
+// state: the long run, for a change to the engine's writes.
 #include "JetTestSupport.h"
 #include "Journal.h"
 #include "jet/CrashStates.h"
