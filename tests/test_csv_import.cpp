@@ -174,6 +174,8 @@ private slots:
                                      << "line 3: no row";
         QTest::newRow("key twice") << head + "2,1,Again,11000,0,2000\n"
                                    << "line 3: this key";
+        QTest::newRow("overlong UTF-8 for '/'") << head + "1,1,A\xC0\xAF,11000,0,2000\n"
+                                                << "line 3: Descr is not UTF-8 text";
         QTest::newRow("not a number") << head + "1,1,A,11x00,0,2000\n"
                                       << "line 3: Frequency";
         QTest::newRow("too few fields") << head + "1,1,A\n"

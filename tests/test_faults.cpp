@@ -316,6 +316,9 @@ private slots:
         QTest::newRow("rewritten with another list") << "rewrite" << changed;
         // The name now leads to a new file; the old one, still open, takes the edit.
         QTest::newRow("renamed over") << "rename" << QString();
+        // The same row, changed by `vorlek-db set` meanwhile: refused, never overwritten; the
+        // window shows the message and keeps the user's text in the open edit.
+        QTest::newRow("row changed by another program") << "set" << changed;
     }
     void fileChangedUnderneath() {
         QFETCH(QString, change);
@@ -347,6 +350,12 @@ private slots:
             const QByteArray replacement = FileBytes(otherDb);
             QVERIFY(f.resize(0));
             QCOMPARE(f.write(replacement), qint64(replacement.size()));
+        } else if (change == "set") {
+            QProcess tool;
+            tool.start(QStringLiteral(VORLEK_BINARY_DIR "/bin/vorlek-db"),
+                       {"set", db, "T_SatList", "ID=1", "Descr=Theirs"});
+            QVERIFY(tool.waitForFinished(30000));
+            QCOMPARE(tool.exitCode(), 0);
         } else {
             QVERIFY(::rename(otherDb.toLocal8Bit().constData(), db.toLocal8Bit().constData()) == 0);
         }

@@ -33,7 +33,7 @@ ImportPlan PlanImport(const jet::Database& db, const ChannelTable& table, std::s
 // T_PolType share theirs); for a file that does not name its table.
 std::vector<const ChannelTable*> TablesWithHeader(std::string_view bytes);
 
-// All or nothing: when a write fails, the rows already written are put back.
+// One transaction: every changed row is written, or none, across a crash too.
 void ApplyImport(jet::Database& db, const ImportPlan& plan);
 
 } // namespace vorlek::store

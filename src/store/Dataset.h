@@ -33,6 +33,8 @@ public:
     virtual std::vector<jet::Row> ReadRows(const jet::TableDef& table) const = 0;
     virtual void UpdateRow(const jet::TableDef& table, const jet::Row& before,
                            const std::vector<jet::Value>& after) = 0;
+    // Where to say that something went wrong after a write was done.
+    virtual void SetWarningHandler(jet::WarningHandler) {}
 };
 
 class Connection {
@@ -40,13 +42,15 @@ public:
     // Opens the file named by the "Data Source" of the connection string.
     using Opener = std::function<std::unique_ptr<TableFile>(const std::string& path)>;
 
-    // Opens the file with the Jet engine.
-    static Opener JetOpener();
+    // Opens the file with the Jet engine, through `fs`.
+    static Opener JetOpener(os::FileSystem& fs = os::SystemFileSystem());
 
     explicit Connection(Opener opener = JetOpener());
     ~Connection();
 
     std::string ConnectionString;
+    // Given to the file at open: told of trouble after a write that was done.
+    jet::WarningHandler OnWarning;
 
     void Open();
     void Close();

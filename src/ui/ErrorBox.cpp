@@ -35,14 +35,27 @@ QString ApplicationTitle(const QString& executablePath) {
     return name.left(1).toUpper() + name.mid(1).toLower();
 }
 
-void ShowErrorBox(const std::string& message) {
+namespace {
+
+void Show(const std::string& message, QMessageBox::Icon icon) {
     ErrorBoxContent content;
     content.text = QString::fromStdString(ErrorBoxText(message));
     content.caption = ApplicationTitle(QCoreApplication::applicationFilePath());
+    content.icon = icon;
     if (Presenter())
         Presenter()(content);
     else
         ShowModal(content);
+}
+
+} // namespace
+
+void ShowErrorBox(const std::string& message) {
+    Show(message, QMessageBox::Critical);
+}
+
+void ShowWarningBox(const std::string& message) {
+    Show(message, QMessageBox::Warning);
 }
 
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter) {

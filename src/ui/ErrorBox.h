@@ -27,6 +27,9 @@ struct ErrorBoxContent {
 // reaches it: a modal box with an error icon, OK, and the application's title.
 void ShowErrorBox(const std::string& message);
 
+// The same box with a warning icon, for what went wrong after the work was done.
+void ShowWarningBox(const std::string& message);
+
 // Replaces the modal box, so tests can see what would be shown. An empty
 // function restores the box. Returns the one it replaced.
 using ErrorBoxPresenter = std::function<void(const ErrorBoxContent&)>;

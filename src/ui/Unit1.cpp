@@ -47,6 +47,11 @@ public:
 TForm1::TForm1(QWidget* parent, vorlek::ui::DatabaseFile database)
     : QWidget(parent), database_(std::move(database)) {
     CreateComponents();
+    // Shown once the handler that wrote is done, as its own message: the write stands.
+    ADOConn.OnWarning = [this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this, [text] { vorlek::ui::ShowWarningBox(text); }, Qt::QueuedConnection);
+    };
     vorlek::ui::RunShowingErrors([this] { FormCreate(); });
 }
 

@@ -12,7 +12,7 @@ int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
         err << "usage: vorlek-db export FILE TABLE\n";
         return 1;
     }
-    auto db = jet::Database::Open(args[0]);
+    auto db = OpenDatabase(args[0], err);
     const jet::TableDef& table = db->Table(args[1]);
     const auto rows = db->ReadRows(table);
     // Built whole first, so that a failure leaves no half table on standard output.

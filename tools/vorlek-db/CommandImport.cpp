@@ -3,9 +3,7 @@
 #include "CsvImport.h"
 #include "Database.h"
 
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 namespace vorlek::db {
 
@@ -55,14 +53,15 @@ int RunImport(const Args& args, std::ostream& out, std::ostream& err) {
         return 1;
     }
     const std::string& csvPath = args.back();
-    std::ifstream in(csvPath, std::ios::binary);
-    if (!in) {
-        err << "vorlek-db: cannot read " << csvPath << "\n";
+    std::string bytes;
+    try {
+        const auto raw = os::ReadWholeFile(os::SystemFileSystem(), csvPath);
+        bytes.assign(raw.begin(), raw.end());
+    } catch (const os::FileError& e) {
+        err << "vorlek-db: cannot read " << csvPath << ": " << e.what() << "\n";
         return 1;
     }
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    auto db = jet::Database::Open(args[0]);
+    auto db = OpenDatabase(args[0], err);
     const store::ChannelTable* table = nullptr;
     if (args.size() == 3) {
         const std::string& name = db->Table(args[1]).name; // Jet's text for a table it lacks
@@ -72,10 +71,10 @@ int RunImport(const Args& args, std::ostream& out, std::ostream& err) {
                 << " cannot be imported; import takes T_SatList, T_TPList or T_PolType\n";
             return 1;
         }
-    } else if (!(table = TableOfHeader(bytes.str(), args, err))) {
+    } else if (!(table = TableOfHeader(bytes, args, err))) {
         return 1;
     }
-    const store::ImportPlan plan = store::PlanImport(*db, *table, bytes.str());
+    const store::ImportPlan plan = store::PlanImport(*db, *table, bytes);
     if (!plan.errors.empty()) {
         for (const store::CsvError& e : plan.errors)
             err << csvPath << ": line " << e.line << ": " << e.message << "\n";
