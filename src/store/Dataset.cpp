@@ -61,6 +61,7 @@ public:
                    const std::vector<jet::Value>& after) override {
         db_->UpdateRow(table, before, after);
     }
+    bool ReadOnly() const override { return db_->ReadOnly(); }
 
 private:
     std::unique_ptr<jet::Database> db_;

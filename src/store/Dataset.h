@@ -33,6 +33,9 @@ public:
     virtual std::vector<jet::Row> ReadRows(const jet::TableDef& table) const = 0;
     virtual void UpdateRow(const jet::TableDef& table, const jet::Row& before,
                            const std::vector<jet::Value>& after) = 0;
+    // The file opened, but no row of it can be written (its permissions, a
+    // read-only medium).
+    virtual bool ReadOnly() const = 0;
 };
 
 class Connection {
@@ -51,6 +54,8 @@ public:
     void Open();
     void Close();
     bool Connected() const { return file_ != nullptr; }
+    // Connected to a file that cannot be written.
+    bool ReadOnly() const { return file_ && file_->ReadOnly(); }
     TableFile& File();
 
 private:
