@@ -113,7 +113,7 @@ private slots:
         Press(Qt::Key_Return);
         f.file->failNextWrite = "Disk or network error";
         Click(f.tree(), f.sat(2));
-        QCOMPARE(App()->errors, QStringList{QStringLiteral("Disk or network error")});
+        QCOMPARE(App()->errors, QStringList{QStringLiteral("Disk or network error.")});
         QCOMPARE(f.db->ADOQ_SatList.State(), DataSetState::Edit);
         QCOMPARE(f.db->ADOQ_SatList.RecNo(), 0);
         QCOMPARE(f.tree()->currentIndex().row(), 0);

@@ -7,6 +7,7 @@
 #include "GridDelegate.h"
 #include "GridEditors.h"
 #include "support/MemoryTableFile.h"
+#include "support/ShownErrors.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,17 +25,20 @@ using namespace vorlek;
 using namespace vorlek::store;
 using namespace vorlek::ui;
 
-// Stands in for the program's error box: what leaves an event handler is
-// recorded instead of shown.
+// Records what the error box shows. An exception that leaves an event
+// handler reaches notify(): every handler must catch its own, so that fails
+// the run (see VORLEK_GRID_TEST_MAIN).
 class RecordingApp : public QApplication {
 public:
     using QApplication::QApplication;
-    QStringList errors;
+    ShownErrors shown;
+    QStringList& errors = shown.texts;
+    QStringList escaped;
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            errors << QString::fromUtf8(e.what());
+            escaped << QString::fromUtf8(e.what());
         }
         return true;
     }
@@ -43,18 +47,6 @@ public:
 inline RecordingApp* App() {
     return static_cast<RecordingApp*>(qApp);
 }
-
-// Lets the test keep the file while the connection owns "it".
-struct Forward : TableFile {
-    explicit Forward(std::shared_ptr<MemoryTableFile> f) : f(std::move(f)) {}
-    std::shared_ptr<MemoryTableFile> f;
-    const jet::TableDef& Table(const std::string& n) const override { return f->Table(n); }
-    std::vector<jet::Row> ReadRows(const jet::TableDef& t) const override { return f->ReadRows(t); }
-    void UpdateRow(const jet::TableDef& t, const jet::Row& b,
-                   const std::vector<jet::Value>& a) override {
-        f->UpdateRow(t, b, a);
-    }
-};
 
 // The grid on a window with an UPLOAD button, built before the database is
 // opened, the way the window does it.
@@ -69,7 +61,7 @@ struct Fixture {
         file = std::make_shared<MemoryTableFile>(std::move(contents));
         db = std::make_unique<ChannelComponents>(
             [held = file](const std::string&) -> std::unique_ptr<TableFile> {
-                return std::make_unique<Forward>(held);
+                return std::make_unique<SharedTableFile>(held);
             });
         window = std::make_unique<QWidget>();
         window->resize(505, 673);
@@ -152,10 +144,14 @@ inline constexpr int kTPDescr = 2, kTPFrequency = 3, kTPPolarisation = 4, kTPSym
 
 } // namespace grid_test
 
-// A test class run under the recording application.
+// A test class run under the recording application; an error that escaped
+// a handler fails the run.
 #define VORLEK_GRID_TEST_MAIN(TestClass)                                                           \
     int main(int argc, char** argv) {                                                              \
         grid_test::RecordingApp app(argc, argv);                                                   \
         TestClass test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                    \
+        const int failed = QTest::qExec(&test, argc, argv);                                        \
+        if (!app.escaped.isEmpty())                                                                \
+            qCritical("errors escaped a handler: %s", qPrintable(app.escaped.join("; ")));         \
+        return failed || !app.escaped.isEmpty();                                                   \
     }

@@ -2,14 +2,31 @@
 
 #include "ErrorBox.h"
 
+#include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
 
 // Everything the error box would have shown while this lives.
+//
+// With `modal` set, each box is also shown for real, as a modal window that
+// closes itself at once, so the focus leaves the window and comes back as it
+// does when a user presses OK; a box that brings up the next one by itself
+// shows as more texts. Past `kMostModal` boxes are only recorded, so that such
+// a loop ends.
 struct ShownErrors {
+    static constexpr int kMostModal = 5;
     QStringList texts;
-    ShownErrors() {
-        vorlek::ui::SetErrorBoxPresenter(
-            [this](const vorlek::ui::ErrorBoxContent& c) { texts << c.text; });
+    bool modal = false;
+
+    explicit ShownErrors(bool modalBoxes = false) : modal(modalBoxes) {
+        vorlek::ui::SetErrorBoxPresenter([this](const vorlek::ui::ErrorBoxContent& c) {
+            texts << c.text;
+            if (!modal || texts.size() > kMostModal)
+                return;
+            QMessageBox box(c.icon, c.caption, c.text, c.buttons);
+            QTimer::singleShot(10, &box, [&box] { box.accept(); });
+            box.exec();
+        });
     }
     ~ShownErrors() { vorlek::ui::SetErrorBoxPresenter({}); }
     ShownErrors(const ShownErrors&) = delete;
