@@ -232,8 +232,17 @@ void ChannelGrid::DetailRowFocused(int satRecord, int tpRecord) {
     });
 }
 
+// One user action may ask for the rows more than once (a table taking the
+// focus moves to its first row too); once a row has failed to be written,
+// the rest of that action leaves it alone: one action, one box.
 bool ChannelGrid::WritingRows(const std::function<void()>& step) {
-    return RunShowingErrors(step, [this] { ReturnToPendingRow(); });
+    if (writeFailed_)
+        return false;
+    if (RunShowingErrors(step, [this] { ReturnToPendingRow(); }))
+        return true;
+    writeFailed_ = true;
+    QTimer::singleShot(0, this, [this] { writeFailed_ = false; });
+    return false;
 }
 
 // The box comes next, and when it closes the focus returns to where it was:

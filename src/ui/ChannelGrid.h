@@ -122,6 +122,8 @@ private:
     // Set while the grid moves its views itself: no move of the user's.
     bool following_ = false;
     bool hadFocus_ = false;
+    // A row failed to be written in the user action still running.
+    bool writeFailed_ = false;
     // The control whose click is not carried out: leaving the grid for it
     // failed to write a row, and the focus went back to that row.
     QPointer<QWidget> refusedClickOn_;
