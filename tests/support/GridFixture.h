@@ -8,6 +8,7 @@
 #include "GridEditors.h"
 #include "support/MemoryTableFile.h"
 #include "support/ShownErrors.h"
+#include "support/UserInput.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QTreeView>
 
 namespace grid_test {
+
+using namespace user_input;
 
 using namespace vorlek;
 using namespace vorlek::store;
@@ -75,6 +78,7 @@ struct Fixture {
         App()->errors.clear();
     }
     ~Fixture() {
+        App()->shown.modal = false;
         window.reset(); // the grid goes before the queries it is bound to
     }
 
@@ -98,46 +102,6 @@ struct Fixture {
         return n ? *n : -1;
     }
 };
-
-inline void Click(QAbstractItemView* view, const QModelIndex& index) {
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-}
-
-inline void ClickExpandButton(QTreeView* tree, int record) {
-    const QRect row = tree->visualRect(tree->model()->index(record, 0));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      QPoint(tree->indentation() / 2, row.center().y()));
-}
-
-// A click on the focused row opens the cell's editor only after the
-// double-click time, so the tests that type at once focus the cell directly.
-inline void FocusCell(QAbstractItemView* view, const QModelIndex& index) {
-    view->setFocus(Qt::MouseFocusReason);
-    view->setCurrentIndex(index);
-}
-
-// Lets delayed layouts (index widgets, column widths) take place.
-inline void Settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-inline QWidget* Focus() {
-    return QApplication::focusWidget();
-}
-
-inline void Type(const QString& text) {
-    for (const QChar c : text)
-        QTest::keyClick(Focus(), c.toLatin1());
-}
-
-inline void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(Focus(), key, modifiers);
-}
-
-inline QLineEdit* OpenLineEdit() {
-    return qobject_cast<QLineEdit*>(Focus());
-}
 
 // Frequency and symbol rate columns of the transponder model.
 inline constexpr int kTPDescr = 2, kTPFrequency = 3, kTPPolarisation = 4, kTPSymbolRate = 5;

@@ -2,7 +2,9 @@
 
 #include "ErrorBox.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -19,16 +21,23 @@ struct ShownErrors {
     bool modal = false;
 
     explicit ShownErrors(bool modalBoxes = false) : modal(modalBoxes) {
-        vorlek::ui::SetErrorBoxPresenter([this](const vorlek::ui::ErrorBoxContent& c) {
+        previous_ = vorlek::ui::SetErrorBoxPresenter([this](const vorlek::ui::ErrorBoxContent& c) {
             texts << c.text;
             if (!modal || texts.size() > kMostModal)
                 return;
+            QPointer<QWidget> window = QApplication::activeWindow();
             QMessageBox box(c.icon, c.caption, c.text, c.buttons);
             QTimer::singleShot(10, &box, [&box] { box.accept(); });
             box.exec();
+            // What a window manager does once the box has gone.
+            if (window)
+                window->activateWindow();
         });
     }
-    ~ShownErrors() { vorlek::ui::SetErrorBoxPresenter({}); }
+    ~ShownErrors() { vorlek::ui::SetErrorBoxPresenter(previous_); }
     ShownErrors(const ShownErrors&) = delete;
     ShownErrors& operator=(const ShownErrors&) = delete;
+
+private:
+    vorlek::ui::ErrorBoxPresenter previous_;
 };
