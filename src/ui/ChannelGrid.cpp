@@ -200,7 +200,8 @@ DetailView* ChannelGrid::EnsureDetail(int satRecord) {
 
 int ChannelGrid::DetailHeight(int satRecord) const {
     int rows = 0;
-    if (const auto it = details_.find(satRecord); it != details_.end() && it->second) {
+    if (const auto it = details_.find(satRecord);
+        it != details_.end() && it->second && it->second->Model()) {
         rows = it->second->Model()->rowCount();
     } else if (db_.ADOQ_TPList.Active() && db_.ADOQ_SatList.Active()) {
         const std::int32_t key = KeyOf(db_.ADOQ_SatList, satRecord, db_.ADOQ_SatListID);
