@@ -145,6 +145,26 @@ private slots:
         QVERIFY(errors.texts.isEmpty());
     }
 
+    // A frame the stalled line does not take is given up whole, with what the
+    // driver still holds: no part of it reaches the meter later. No box.
+    void aStalledFrameIsThrownAway() {
+        QTemporaryDir dir;
+        testing::CreateChannelFile(dir.path());
+        PtyPair pty;
+        QVERIFY(pty.Ok());
+        ShownErrors errors;
+        TForm1 form(nullptr, dir.path() + '/');
+        Connect(form, pty.path);
+        // Nobody reads the meter's end: the line fills and stays full.
+        const std::vector<std::uint8_t> waiting(4 << 20, 0x55);
+        const qint64 queued = form.CPD.Send(waiting.data(), waiting.size());
+        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
+        const QByteArray received = pty.ReadUntilQuiet();
+        QVERIFY(received.size() < queued);
+        QVERIFY(!received.contains(char(vorlek::kStartByte)));
+        QVERIFY(errors.texts.isEmpty());
+    }
+
     void closingTheWindowReleasesThePort() {
         QTemporaryDir dir;
         testing::CreateChannelFile(dir.path());
