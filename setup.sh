@@ -14,9 +14,12 @@ run | test) ;;
     ;;
 esac
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-wine fonts-dejavu-core)
+# qt6-l10n-tools runs lupdate/lrelease; qt6-tools-dev lets CMake find them.
+packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-l10n-tools qt6-tools-dev
+    libgl-dev fonts-wine fonts-dejavu-core)
 if [ "$mode" = test ]; then
-    packages+=(clang libclang-rt-14-dev mdbtools)
+    # dpkg-dev (dpkg-shlibdeps), lintian, appstream and desktop-file-utils check the package.
+    packages+=(clang libclang-rt-14-dev mdbtools dpkg-dev lintian appstream desktop-file-utils)
 fi
 
 missing=()

@@ -20,7 +20,7 @@ private slots:
         const QString path = testing::CreateChannelFile(dir.path());
         {
             ChannelComponents db;
-            db.OpenChannelDatabase((dir.path() + '/').toStdString());
+            db.OpenChannelDatabase(dir.filePath("VorlekII.mdb").toStdString());
             QVERIFY(db.ADOQ_TPList.Locate({{&db.ADOQ_TPListSatID, 2}, {&db.ADOQ_TPListID, 3}}));
             db.ADOQ_TPList.Edit();
             db.ADOQ_TPListDescr.SetText(u"Çağrı Ş 12ab"); // all 12 characters
@@ -56,7 +56,7 @@ private slots:
         f.close();
         ChannelComponents db;
         try {
-            db.OpenChannelDatabase((dir.path() + '/').toStdString());
+            db.OpenChannelDatabase(dir.filePath("VorlekII.mdb").toStdString());
             QFAIL("opened");
         } catch (const std::exception& e) {
             QCOMPARE(QString::fromUtf8(e.what()), "Unrecognized database format '" + path + "'.");

@@ -92,10 +92,12 @@ private slots:
         QTest::addColumn<QString>("source"); // empty: the default list
         QTest::newRow("satellites") << "T_SatList" << QString();
         QTest::newRow("transponders") << "T_TPList" << QString();
+        QTest::newRow("polarisations") << "T_PolType" << QString();
         // Nulls, empty names and values outside the editor's limits all go back as they were.
         const QString awkward = QStringLiteral(VORLEK_FIXTURES "/access/channels-a.mdb");
         QTest::newRow("awkward satellites") << "T_SatList" << awkward;
         QTest::newRow("awkward transponders") << "T_TPList" << awkward;
+        QTest::newRow("awkward polarisations") << "T_PolType" << awkward;
     }
     void unchangedExportImportsAsANoOp() {
         QFETCH(QString, table);
@@ -112,7 +114,7 @@ private slots:
         const QString csv = dir.filePath(table + ".csv");
         Write(csv, exported.out);
         const QByteArray before = Digest(db);
-        const Run imported = VorlekDb({"import", db, csv});
+        const Run imported = VorlekDb({"import", db, table, csv});
         QCOMPARE(imported.status, 0);
         QCOMPARE(Digest(db), before);
     }
@@ -204,7 +206,7 @@ private slots:
         const std::string csv = "SatID,ID,Descr,Frequency,Polarisation,SymbolRate\n1,1,Yeni,9750," +
                                 std::to_string(std::get<std::int64_t>(after[4])) + "," +
                                 std::to_string(std::get<std::int64_t>(after[5])) + "\n";
-        const ImportPlan plan = PlanImport(*file, csv);
+        const ImportPlan plan = PlanImport(*file, kTPListRules, csv);
         QVERIFY(plan.errors.empty());
         QCOMPARE(plan.updates.size(), std::size_t{1});
         QCOMPARE(std::get<std::int64_t>(plan.updates[0].after[3]), std::int64_t{9750});

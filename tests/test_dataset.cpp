@@ -27,7 +27,7 @@ struct Fixture {
                 openedPath = path;
                 return std::make_unique<SharedTableFile>(held);
             });
-        db->OpenChannelDatabase("/opt/vorlek/");
+        db->OpenChannelDatabase("/opt/vorlek/VorlekII.mdb");
     }
 };
 
@@ -45,7 +45,7 @@ template <class F> QString ErrorOf(F&& f) {
 class TestDataset : public QObject {
     Q_OBJECT
 private slots:
-    void connectionStringNamesTheFileBesideTheExecutable() {
+    void connectionStringNamesTheDatabaseFile() {
         Fixture f;
         QCOMPARE(f.openedPath, std::string("/opt/vorlek/VorlekII.mdb"));
         QCOMPARE(
@@ -64,14 +64,33 @@ private slots:
         QCOMPARE(f.db->ADOQ_PolType.RecordCount(), 2);
     }
 
-    void aDirectoryWithASemicolonStillOpensItsOwnFile() {
+    // Any path a user can name comes back whole from the connection string.
+    void awkwardPathsOpenTheirOwnFile_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("dataSource");
+        QTest::newRow("plain") << "/home/a b/x.mdb"
+                               << "Data Source=/home/a b/x.mdb;";
+        QTest::newRow("semicolon") << "/home/a;b/VorlekII.mdb"
+                                   << "Data Source=\"/home/a;b/VorlekII.mdb\";";
+        QTest::newRow("quotes") << "/home/\"a\"/x.mdb"
+                                << "Data Source=\"/home/\"\"a\"\"/x.mdb\";";
+        QTest::newRow("both, quote last") << "/x;y/\""
+                                          << "Data Source=\"/x;y/\"\"\";";
+        QTest::newRow("leading quote") << "\"x=1;"
+                                       << "Data Source=\"\"\"x=1;\";";
+    }
+    void awkwardPathsOpenTheirOwnFile() {
+        QFETCH(QString, path);
+        QFETCH(QString, dataSource);
         std::string opened;
-        ChannelComponents db([&](const std::string& path) -> std::unique_ptr<TableFile> {
-            opened = path;
+        ChannelComponents db([&](const std::string& p) -> std::unique_ptr<TableFile> {
+            opened = p;
             return std::make_unique<MemoryTableFile>(MemoryTableFile::Channels());
         });
-        db.OpenChannelDatabase("/home/a;b/");
-        QCOMPARE(opened, std::string("/home/a;b/VorlekII.mdb"));
+        db.OpenChannelDatabase(path.toStdString());
+        QCOMPARE(QString::fromStdString(opened), path);
+        QVERIFY2(QString::fromStdString(db.ADOConn.ConnectionString).contains(";" + dataSource),
+                 db.ADOConn.ConnectionString.c_str());
     }
 
     void failedOpenLeavesEveryQueryClosed_data() {
@@ -90,7 +109,7 @@ private slots:
             f->tables.erase("T_PolType");
             return f;
         });
-        QCOMPARE(ErrorOf([&] { db.OpenChannelDatabase("/opt/vorlek/"); }), error);
+        QCOMPARE(ErrorOf([&] { db.OpenChannelDatabase("/opt/vorlek/VorlekII.mdb"); }), error);
         for (Query* q : {&db.ADOQ_PolType, &db.ADOQ_SatList, &db.ADOQ_TPList})
             QVERIFY(!q->Active());
         const QString closed = kClosedDataset;

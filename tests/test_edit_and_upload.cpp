@@ -41,7 +41,7 @@ private slots:
 
         ShownErrors shown;
         const QStringList& errors = shown.texts;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 

@@ -195,7 +195,7 @@ private slots:
         MeterRun meter;
         QVERIFY(meter.Start(dir.filePath("memory.bin"), {"--drop-once", "100"}));
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
         QVERIFY(form.CPD.IsOpen());
@@ -236,7 +236,7 @@ private slots:
             QVERIFY(pty.Ok());
 
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, killMeter ? process.path : pty.path);
         QVERIFY(form.CPD.IsOpen());
@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(QFileInfo(db).isWritable(), what == Unwritable::FolderOnly);
 
         ShownErrors errors(true);
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Digital Vorlek (read-only)"));
@@ -376,7 +376,7 @@ private slots:
                 QSKIP("root, and no private mount namespace for a read-only mount");
         }
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(errors.texts.isEmpty());
@@ -437,7 +437,7 @@ private slots:
         }
 
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(errors.texts.isEmpty());
@@ -478,7 +478,7 @@ private:
         MeterRun meter;
         QVERIFY(meter.Start(dir.filePath("memory.bin"), faults));
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
         QVERIFY(form.CPD.IsOpen());

@@ -41,11 +41,11 @@ private slots:
         const QString file = dir.filePath(kDatabaseFileName);
         QVERIFY(QFile::copy(source, file));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        const std::string exeDir = dir.path().toStdString() + "/";
+        const std::string databasePath = file.toStdString();
 
         auto db = std::make_unique<ChannelComponents>();
         try {
-            db->OpenChannelDatabase(exeDir);
+            db->OpenChannelDatabase(databasePath);
         } catch (const std::exception& e) {
             if (std::string(e.what()).starts_with("stub"))
                 QSKIP("the Jet engine is still a stub in this tree");
@@ -81,7 +81,7 @@ private slots:
         db.reset();
 
         ChannelComponents fresh;
-        fresh.OpenChannelDatabase(exeDir);
+        fresh.OpenChannelDatabase(databasePath);
         QVERIFY(
             fresh.ADOQ_TPList.Locate({{&fresh.ADOQ_TPListSatID, 3}, {&fresh.ADOQ_TPListID, 2}}));
         QCOMPARE(QString::fromStdU16String(fresh.ADOQ_TPListDescr.AsText()),

@@ -228,7 +228,7 @@ private slots:
         grid->setGeometry(8, 40, 481, 585);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QVERIFY_THROWS_EXCEPTION(jet::JetError, db.OpenChannelDatabase("/opt/vorlek/"));
+        QVERIFY_THROWS_EXCEPTION(jet::JetError, db.OpenChannelDatabase("/opt/vorlek/VorlekII.mdb"));
         QCOMPARE(grid->SatelliteView()->model()->rowCount(), 0);
         FocusCell(grid->SatelliteView(), {});
         Type("a");

@@ -38,8 +38,8 @@ private slots:
         }
         vorlek::ui::SetErrorBoxPresenter([](const vorlek::ui::ErrorBoxContent&) {});
         QDir::setCurrent(previous);
-        QCOMPARE(shown, QStringList{"Could not find file '" +
-                                    QCoreApplication::applicationDirPath() + "/VorlekII.mdb'."});
+        QCOMPARE(shown, QStringList{testing::MissingDatabaseText(
+                            QCoreApplication::applicationDirPath() + "/VorlekII.mdb")});
     }
 
     // A value the editor refuses, still open when the window is closed, is
@@ -50,7 +50,7 @@ private slots:
         QTemporaryDir dir;
         testing::CreateChannelFile(dir.path());
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.cxGrid1->SetExpanded(0, true);

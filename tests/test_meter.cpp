@@ -1,6 +1,7 @@
 #include "Meter.h"
 #include "RecordFrames.h"
 #include "codepage.h"
+#include "support/Program.h"
 
 #include <QTest>
 #include <algorithm>
@@ -115,10 +116,50 @@ private slots:
         Feed(m, Join({SatFrame(0, "Doğu İŞÇ"), TPFrame(9, "Öz ü", 11000, 2, 27500)}));
         const auto lines = Listing(m);
         QCOMPARE(lines.size(), std::size_t(2));
-        QVERIFY2(lines[0].find("sat  0") == 0, lines[0].c_str());
-        QVERIFY2(lines[0].find("\"Doğu İŞÇ\"") != std::string::npos, lines[0].c_str());
-        QVERIFY2(lines[1].find("tp   9 (sat  2 #2)  11000 MHz  pol 1  27500 kS/s  \"Öz ü\"") == 0,
-                 lines[1].c_str());
+        QCOMPARE(lines[0], std::string("sat  1  \"Doğu İŞÇ\""));
+        QCOMPARE(lines[1], std::string("sat  2 tp 2  11000 MHz  pol 1  27500 kS/s  \"Öz ü\""));
+    }
+
+    // Help asked for is an answer; a mistake says what is wrong with which option.
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("--help") << QStringList{"--help"} << 0
+                                << QStringLiteral("usage: vorlek-meter") << QString();
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << QStringLiteral("usage: vorlek-meter")
+                            << QString();
+        QTest::newRow("not a number")
+            << QStringList{"--drop-every", "abc"} << 2 << QString()
+            << QStringLiteral(
+                   "vorlek-meter: --drop-every: 'abc' is not a number\nusage: vorlek-meter");
+        QTest::newRow("trailing letters")
+            << QStringList{"--records", "12x"} << 2 << QString()
+            << QStringLiteral("vorlek-meter: --records: '12x' is not a number");
+        QTest::newRow("out of range")
+            << QStringList{"--records", "289"} << 2 << QString()
+            << QStringLiteral("vorlek-meter: --records: 289 is out of range (0 to 288)");
+        QTest::newRow("negative") << QStringList{"--drop-once", "-1"} << 2 << QString()
+                                  << QStringLiteral(
+                                         "vorlek-meter: --drop-once: -1 is out of range");
+        QTest::newRow("missing") << QStringList{"--answer-delay"} << 2 << QString()
+                                 << QStringLiteral("vorlek-meter: --answer-delay needs a number");
+        QTest::newRow("unknown") << QStringList{"--bogus"} << 2 << QString()
+                                 << QStringLiteral("vorlek-meter: unknown option");
+    }
+    void commandLine() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const ProgramRun run =
+            RunProgram(QStringLiteral(VORLEK_BINARY_DIR "/bin/vorlek-meter"), args);
+        QCOMPARE(run.status, status);
+        QVERIFY2(QString::fromUtf8(run.out).startsWith(out), run.out.constData());
+        QVERIFY2(QString::fromUtf8(run.err).startsWith(err), run.err.constData());
+        QCOMPARE(run.out.isEmpty(), out.isEmpty());
+        QCOMPARE(run.err.isEmpty(), err.isEmpty());
     }
 
     void faultsFollowTheirCounts() {

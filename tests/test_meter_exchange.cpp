@@ -117,8 +117,8 @@ private:
         const QString out = meter.Stop();
         QCOMPARE(meter.process.exitCode(), 0);
         QVERIFY2(out.contains("vorlek-meter: " + summary), qPrintable(out));
-        QVERIFY2(out.contains("sat  0  \"Türksat Ğİ 0\""), qPrintable(out));
-        QVERIFY2(out.contains("tp 255 (sat 32 #8)"), qPrintable(out));
+        QVERIFY2(out.contains("sat  1  \"Türksat Ğİ 0\""), qPrintable(out));
+        QVERIFY2(out.contains("sat 32 tp 8  "), qPrintable(out));
         QCOMPARE(out.count('\n'), 288 + 1);
 
         QFile image(dump);

@@ -47,7 +47,7 @@ private slots:
         QVERIFY(meter.Start(dir.filePath("memory.bin")));
 
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
         QVERIFY(form.CPD.IsOpen());
@@ -76,7 +76,7 @@ private slots:
         const QString db = testing::CreateChannelFile(dir.path());
         PtyPair pty;
         QVERIFY(pty.Ok());
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         Connect(form, pty.path);
         QVERIFY(form.CPD.IsOpen());
 
@@ -108,11 +108,11 @@ private slots:
     void startWithoutTheDatabase() {
         QTemporaryDir dir;
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(errors.texts,
-                 QStringList{"Could not find file '" + dir.filePath("VorlekII.mdb") + "'."});
+                 QStringList{testing::MissingDatabaseText(dir.filePath("VorlekII.mdb"))});
 
         PtyPair pty;
         QVERIFY(pty.Ok());
@@ -130,7 +130,7 @@ private slots:
         QTemporaryDir dir;
         testing::CreateChannelFile(dir.path());
         PtyPair pty;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         const QColor normal = form.BT_CONNECT->palette().color(QPalette::ButtonText);
         Connect(form, pty.path);
         QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), kLime);
@@ -153,7 +153,7 @@ private slots:
         PtyPair pty;
         QVERIFY(pty.Ok());
         ShownErrors errors;
-        TForm1 form(nullptr, dir.path() + '/');
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
         Connect(form, pty.path);
         // Nobody reads the meter's end: the line fills and stays full.
         const std::vector<std::uint8_t> waiting(4 << 20, 0x55);
@@ -170,7 +170,7 @@ private slots:
         testing::CreateChannelFile(dir.path());
         PtyPair pty;
         {
-            TForm1 form(nullptr, dir.path() + '/');
+            TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
             form.show();
             Connect(form, pty.path);
             QVERIFY(form.CPD.IsOpen());

@@ -1,8 +1,10 @@
 // Saves a picture of the window in the middle of an upload, on the default
-// channel list with the first satellite opened:
+// channel list with the first satellite opened, in the language of the locale:
 //   window_screenshot FILE.png
+//   LANG=tr_TR.UTF-8 window_screenshot FILE.png
 #include "ErrorBox.h"
 #include "Fonts.h"
+#include "Translations.h"
 #include "Unit1.h"
 #include "support/ChannelFiles.h"
 
@@ -12,6 +14,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    vorlek::ui::InstallTranslations(app, QLocale());
     if (argc != 2) {
         qCritical("usage: window_screenshot FILE.png");
         return 2;
@@ -21,7 +24,7 @@ int main(int argc, char** argv) {
         [](const vorlek::ui::ErrorBoxContent& e) { qWarning("%s", qPrintable(e.text)); });
     QTemporaryDir dir;
     testing::CreateChannelFile(dir.path());
-    TForm1 form(nullptr, dir.path() + '/');
+    TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
     form.SetProgress(144);
     form.Label1->show();
     form.cxGrid1->SetExpanded(0, true);

@@ -68,7 +68,7 @@ Options Parse(const QStringList& args) {
 }
 
 TForm1* NewWindow(const QString& dir, bool grid) {
-    auto* form = new TForm1(nullptr, dir + '/');
+    auto* form = new TForm1(nullptr, dir + "/VorlekII.mdb");
     if (grid)
         bench::ShowGrid(*form);
     form->show();

@@ -5,21 +5,29 @@
 namespace vorlek::store {
 namespace {
 
+// A value holding a separator or a quote is written in double quotes, with
+// each quote inside doubled, so any file path comes back whole.
 std::string Quoted(const std::string& value) {
     if (value.empty())
         return "\"\"";
-    if (value.find(';') != std::string::npos || value.front() == '"')
-        return '"' + value + '"';
-    return value;
+    if (value.find_first_of(";\"") == std::string::npos)
+        return value;
+    std::string quoted = "\"";
+    for (const char c : value) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + '"';
 }
 
 } // namespace
 
-std::string ChannelConnectionString(const std::string& exeDir) {
+std::string ChannelConnectionString(const std::string& databasePath) {
     const std::pair<const char*, std::string> pairs[] = {
         {"Provider", "Microsoft.Jet.OLEDB.4.0"},
         {"User ID", "Admin"},
-        {"Data Source", exeDir + kDatabaseFileName},
+        {"Data Source", databasePath},
         {"Mode", "Share Deny None"},
         {"Jet OLEDB:System database", ""},
         {"Jet OLEDB:Registry Path", ""},
@@ -56,8 +64,8 @@ ChannelComponents::ChannelComponents(Connection::Opener opener)
       ADOQ_TPListSymbolRate(ADOQ_TPList, "SymbolRate", FieldKind::Integer), DS_TPList(ADOQ_TPList) {
 }
 
-void ChannelComponents::OpenChannelDatabase(const std::string& exeDir) {
-    ADOConn.ConnectionString = ChannelConnectionString(exeDir);
+void ChannelComponents::OpenChannelDatabase(const std::string& databasePath) {
+    ADOConn.ConnectionString = ChannelConnectionString(databasePath);
     for (Query* q : {&ADOQ_PolType, &ADOQ_SatList, &ADOQ_TPList})
         q->Open();
 }

@@ -4,15 +4,14 @@
 
 #include <string>
 
-// The channel database "VorlekII.mdb" beside the executable and the components
-// that reach it. The window inherits them, the way a Qt form inherits the
-// widgets of its designer class, so each keeps its own name.
+// The channel database "VorlekII.mdb" and the components that reach it. The window inherits them,
+// the way a Qt form inherits the widgets of its designer class, so each keeps its own name.
 namespace vorlek::store {
 
 inline constexpr const char* kDatabaseFileName = "VorlekII.mdb";
 
-// exeDir is the executable's directory with its trailing separator.
-std::string ChannelConnectionString(const std::string& exeDir);
+// The connection string whose "Data Source" is the database file's path.
+std::string ChannelConnectionString(const std::string& databasePath);
 
 struct ChannelComponents {
     explicit ChannelComponents(Connection::Opener opener = Connection::JetOpener());
@@ -38,9 +37,9 @@ struct ChannelComponents {
     Field ADOQ_TPListSymbolRate;
     DataSource DS_TPList;
 
-    // Gives the connection the file beside the executable, then opens the
-    // queries in order; the first failure propagates and leaves the rest closed.
-    void OpenChannelDatabase(const std::string& exeDir);
+    // Gives the connection the database file, then opens the queries in
+    // order; the first failure propagates and leaves the rest closed.
+    void OpenChannelDatabase(const std::string& databasePath);
 };
 
 // The values one upload slot sends. A slot whose key has no row (a damaged

@@ -36,18 +36,25 @@ bool Accepts(FieldKind kind, jet::ColumnType type) {
     return type == T::Byte || type == T::Integer || type == T::Long;
 }
 
-// "Data Source=<path>;" - the path may be quoted when it holds a semicolon.
+// "Data Source=<path>;" - a path holding a semicolon or a quote is written in
+// double quotes, each quote inside doubled.
 std::string DataSourceOf(const std::string& cs) {
     const std::string key = "Data Source=";
     const auto at = cs.find(key);
     if (at == std::string::npos)
         return {};
-    auto begin = at + key.size();
-    if (begin < cs.size() && cs[begin] == '"') {
-        const auto end = cs.find('"', begin + 1);
-        return cs.substr(begin + 1, end == std::string::npos ? end : end - begin - 1);
+    auto i = at + key.size();
+    if (i >= cs.size() || cs[i] != '"')
+        return cs.substr(i, cs.find(';', i) - i);
+    std::string path;
+    for (++i; i < cs.size(); ++i) {
+        if (cs[i] == '"' && (i + 1 >= cs.size() || cs[i + 1] != '"'))
+            break;
+        if (cs[i] == '"')
+            ++i;
+        path += cs[i];
     }
-    return cs.substr(begin, cs.find(';', begin) - begin);
+    return path;
 }
 
 class JetFile : public TableFile {

@@ -394,7 +394,9 @@ std::vector<jet::NewTable> ChannelTables(bool values) {
                            {MakeColumn("ID", ColumnType::Integer, 2, true),
                             MakeColumn("Descr", ColumnType::Text, 2 * 16)},
                            {}};
-    polTypes.rows = {{key(0), text("Horizontal")}, {key(1), text("Vertical")}};
+    // Named in an empty list too: the editor's polarisation list would offer two blanks.
+    polTypes.rows = {{key(0), Value(std::u16string(u"Horizontal"))},
+                     {key(1), Value(std::u16string(u"Vertical"))}};
 
     jet::NewTable satellites{"T_SatList",
                              {MakeColumn("ID", ColumnType::Integer, 2, true),

@@ -25,7 +25,8 @@ struct DefaultSatellite {
 extern const std::array<DefaultSatellite, 32> kDefaultChannels;
 
 // The three channel tables. With `values`, the default list; without, every
-// row present with its keys and the other fields null.
+// channel row present with its keys and the other fields null. Both name the
+// two polarisations, "Horizontal" (ID 0) and "Vertical" (ID 1).
 std::vector<jet::NewTable> ChannelTables(bool values);
 
 } // namespace vorlek::store

@@ -9,7 +9,20 @@ namespace {
 int lastResortCatches = 0;
 } // namespace
 
-VorlekApplication::VorlekApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace vorlek::ui {
+
+void SetApplicationIdentity() {
+    QCoreApplication::setApplicationName(QStringLiteral("vorlek"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VORLEK_VERSION));
+}
+
+} // namespace vorlek::ui
+
+VorlekApplication::VorlekApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    vorlek::ui::SetApplicationIdentity();
+    // Lets the desktop match the window to its menu entry and icon.
+    setDesktopFileName(QStringLiteral(VORLEK_APP_ID));
+}
 
 bool VorlekApplication::notify(QObject* receiver, QEvent* event) {
     bool handled = false;

@@ -2,6 +2,14 @@
 
 #include <QApplication>
 
+namespace vorlek::ui {
+
+// The name the user's data folder is called after, whatever the executable's
+// name, and the version --version prints.
+void SetApplicationIdentity();
+
+} // namespace vorlek::ui
+
 // The application object. Every handler of the program catches its own
 // errors and shows them in the error box; an exception that still leaves one
 // would unwind through Qt's frames, which Qt does not support. notify()

@@ -84,7 +84,7 @@ void ChannelGrid::SetUpStyles() {
 void ChannelGrid::SetUpColumns() {
     auto& c = cxGrid1DBTableView1ID;
     c.Name = QStringLiteral("cxGrid1DBTableView1ID");
-    c.Caption = QStringLiteral("No");
+    c.Caption = tr("No", "the satellite's number");
     c.Field = &db_.ADOQ_SatListID;
     c.Width = 24;
     c.MinWidth = 24;
@@ -107,14 +107,14 @@ void ChannelGrid::SetUpColumns() {
 
     auto& satId = cxGrid1DBTableView2SatID;
     satId.Name = QStringLiteral("cxGrid1DBTableView2SatID");
-    satId.Caption = QStringLiteral("SatID");
+    satId.Caption = tr("SatID");
     satId.Field = &db_.ADOQ_TPListSatID;
     satId.Visible = false;
     satId.Width = 0;
 
     auto& id = cxGrid1DBTableView2ID;
     id.Name = QStringLiteral("cxGrid1DBTableView2ID");
-    id.Caption = QStringLiteral("ID");
+    id.Caption = tr("ID");
     id.Field = &db_.ADOQ_TPListID;
     id.Width = 20;
     id.Alignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -122,7 +122,7 @@ void ChannelGrid::SetUpColumns() {
 
     auto& name = cxGrid1DBTableView2Descr;
     name.Name = QStringLiteral("cxGrid1DBTableView2Descr");
-    name.Caption = QStringLiteral("Descr");
+    name.Caption = tr("Descr");
     name.Field = &db_.ADOQ_TPListDescr;
     name.Editor = ColumnEditor::Text;
     name.Width = 109;
@@ -131,7 +131,7 @@ void ChannelGrid::SetUpColumns() {
 
     auto& frequency = cxGrid1DBTableView2Frequency;
     frequency.Name = QStringLiteral("cxGrid1DBTableView2Frequency");
-    frequency.Caption = QStringLiteral("Frequency");
+    frequency.Caption = tr("Frequency");
     frequency.Field = &db_.ADOQ_TPListFrequency;
     frequency.Editor = ColumnEditor::Number;
     frequency.Width = 90;
@@ -140,7 +140,7 @@ void ChannelGrid::SetUpColumns() {
 
     auto& polarisation = cxGrid1DBTableView2Polarisation;
     polarisation.Name = QStringLiteral("cxGrid1DBTableView2Polarisation");
-    polarisation.Caption = QStringLiteral("Polarisation");
+    polarisation.Caption = tr("Polarisation");
     polarisation.Field = &db_.ADOQ_TPListPolarisation;
     polarisation.Editor = ColumnEditor::Lookup;
     polarisation.Width = 80;
@@ -151,7 +151,7 @@ void ChannelGrid::SetUpColumns() {
 
     auto& symbolRate = cxGrid1DBTableView2SymbolRate;
     symbolRate.Name = QStringLiteral("cxGrid1DBTableView2SymbolRate");
-    symbolRate.Caption = QStringLiteral("SymbolRate");
+    symbolRate.Caption = tr("SymbolRate");
     symbolRate.Field = &db_.ADOQ_TPListSymbolRate;
     symbolRate.Editor = ColumnEditor::Number;
     symbolRate.Width = 80;

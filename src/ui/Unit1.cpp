@@ -7,7 +7,6 @@
 #include "UploadSequencer.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPalette>
 #include <QSerialPortInfo>
@@ -46,8 +45,8 @@ public:
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent, QString databaseDir)
-    : QWidget(parent), databaseDir_(std::move(databaseDir)) {
+TForm1::TForm1(QWidget* parent, vorlek::ui::DatabaseFile database)
+    : QWidget(parent), database_(std::move(database)) {
     CreateComponents();
     vorlek::ui::RunShowingErrors([this] { FormCreate(); });
 }
@@ -58,13 +57,9 @@ TForm1::~TForm1() {
     delete cxGrid1;
 }
 
-QString TForm1::ExecutableDir() {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
-}
-
 void TForm1::CreateComponents() {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Digital Vorlek"));
+    setWindowTitle(tr("Digital Vorlek"));
     setFont(WindowFont(11));
     // The face of a button behind everything. Changing the colour rather than the
     // background role keeps the children's text in their usual colours.
@@ -75,7 +70,7 @@ void TForm1::CreateComponents() {
     move(371, 182);
     setFixedSize(505, 713);
 
-    BT_CONNECT = new QPushButton(QStringLiteral("Connect"), this);
+    BT_CONNECT = new QPushButton(tr("Connect"), this);
     BT_CONNECT->setObjectName(QStringLiteral("BT_CONNECT"));
     BT_CONNECT->setGeometry(96, 0, 75, 33);
     BT_CONNECT->setFont(WindowFont(11));
@@ -99,7 +94,7 @@ void TForm1::CreateComponents() {
 
     TabSheet2 = new QWidget(PageControl1);
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Transponder Editor"));
+    PageControl1->addTab(TabSheet2, tr("Transponder Editor"));
     PageControl1->setCurrentWidget(TabSheet2);
 
     cxGrid1 = new vorlek::ui::ChannelGrid(*this, TabSheet2);
@@ -112,12 +107,12 @@ void TForm1::CreateComponents() {
     cxPB_Sat->setRange(0, vorlek::kProgressMax);
     cxPB_Sat->setFillColor(QColor(0, 0, 128));
 
-    BT_SEND = new QPushButton(QStringLiteral("UPLOAD"), this);
+    BT_SEND = new QPushButton(tr("UPLOAD"), this);
     BT_SEND->setObjectName(QStringLiteral("BT_SEND"));
     BT_SEND->setGeometry(344, 0, 145, 33);
     BT_SEND->setFont(WindowFont(15, true));
 
-    Label1 = new QLabel(QStringLiteral("FINISH"), this);
+    Label1 = new QLabel(tr("FINISH"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(208, 0, 107, 35);
     Label1->setFont(WindowFont(29, true));
@@ -162,7 +157,7 @@ void TForm1::SetProgress(int position) {
 }
 
 void TForm1::FormCreate() {
-    OpenChannelDatabase(databaseDir_.toStdString());
+    vorlek::ui::OpenDatabaseFile(*this, database_);
     // Said once, up front, rather than first by a refused edit.
     if (DatabaseReadOnly())
         setWindowTitle(tr("Digital Vorlek (read-only)"));
@@ -170,7 +165,8 @@ void TForm1::FormCreate() {
 }
 
 bool TForm1::DatabaseReadOnly() const {
-    return ADOConn.Connected() && (ADOConn.ReadOnly() || !QFileInfo(databaseDir_).isWritable());
+    const QString folder = QFileInfo(database_.path).absolutePath();
+    return ADOConn.Connected() && (ADOConn.ReadOnly() || !QFileInfo(folder).isWritable());
 }
 
 void TForm1::BT_CONNECTClick() {

@@ -2,6 +2,7 @@
 
 #include "ChannelDatabase.h"
 #include "ChannelGrid.h"
+#include "DatabaseFile.h"
 #include "ProgressBar.h"
 #include "RecordFrames.h"
 #include "RequestReader.h"
@@ -20,12 +21,11 @@
 class TForm1 : public QWidget, public vorlek::store::ChannelComponents {
     Q_OBJECT
 public:
-    // The database is looked for in `databaseDir` (with its trailing
-    // separator): the executable's directory unless a test names another.
-    explicit TForm1(QWidget* parent = nullptr, QString databaseDir = ExecutableDir());
+    // The program passes the database its command line and the location
+    // rules chose; a test names a file of its own.
+    explicit TForm1(QWidget* parent = nullptr,
+                    vorlek::ui::DatabaseFile database = vorlek::ui::FileBesideProgram());
     ~TForm1() override;
-
-    static QString ExecutableDir();
 
     // Build the record of one slot from the database and send it to the meter.
     void SendSatRecord(int slot);
@@ -69,5 +69,5 @@ private:
     void SendFrame(const vorlek::RecordFrame& frame);
     void CloseComponents();
 
-    const QString databaseDir_;
+    const vorlek::ui::DatabaseFile database_;
 };

@@ -1,6 +1,6 @@
 // New databases, read back by mdb-export and mdb-schema, and by our own reader.
-#include "DefaultChannels.h"
 #include "Creator.h"
+#include "DefaultChannels.h"
 #include "Header.h"
 #include "JetTestSupport.h"
 #include "PageFile.h"
@@ -95,7 +95,8 @@ void TestJetCreator::emptyChannelDatabase() {
              (Table{{"T_PolType"}, {"T_SatList"}, {"T_TPList"}}));
 
     const Table pol = ParseCsv(MdbExport(path, "T_PolType"));
-    QCOMPARE(pol, (Table{{"ID", "Descr"}, {"0", ""}, {"1", ""}}));
+    // The editor's polarisation list needs the names even in an empty channel list.
+    QCOMPARE(pol, (Table{{"ID", "Descr"}, {"0", "Horizontal"}, {"1", "Vertical"}}));
     const Table sat = ParseCsv(MdbExport(path, "T_SatList"));
     QCOMPARE(sat.size(), std::size_t{33});
     for (int i = 1; i <= 32; ++i)

@@ -470,14 +470,14 @@ void TestJetWriter::failedWriteLeavesTheFileAsItWas() {
 void TestJetWriter::toolSetChangesOneRow() {
     const QString path = CopyFixture("channels-b.mdb", dir_->path());
     const std::string file = path.toStdString();
-    auto r = Tool({"set", file, "T_TPList", "SatID=3,ID=5", "Descr=ABCDEFGHİJKL",
-                   "Frequency=", "SymbolRate=27500"});
+    auto r = Tool({"set", file, "T_TPList", "SatID=3,ID=5", "Descr=ABCDEFGHİJKL", "Frequency=12345",
+                   "SymbolRate=27500"});
     QCOMPARE(r.status, 0);
     bool found = false;
     for (const auto& row : ParseCsv(MdbExport(path, "T_TPList")))
         if (row[0] == "3" && row[1] == "5") {
             QCOMPARE(row[2], std::string("ABCDEFGHİJKL"));
-            QCOMPARE(row[3], std::string());
+            QCOMPARE(row[3], std::string("12345"));
             QCOMPARE(row[5], std::string("27500"));
             found = true;
         }

@@ -25,6 +25,13 @@ inline QString CreateChannelFile(const QString& dir) {
     return path;
 }
 
+// What the error box shows when the database at `path` (a path without
+// quotes) is not there: Jet's text, then how to get the default list back.
+inline QString MissingDatabaseText(const QString& path) {
+    return "Could not find file '" + path +
+           "'. To start from the default channel list, run: vorlek-db create '" + path + "'";
+}
+
 inline QString CopyChannelFile(const QString& from, const QString& dir) {
     const QString path = QDir(dir).filePath(QStringLiteral("VorlekII.mdb"));
     QFile::remove(path);

@@ -72,7 +72,7 @@ struct Fixture {
         upload->setGeometry(344, 0, 145, 33);
         grid = new ChannelGrid(*db, window.get());
         grid->setGeometry(8, 40, 481, 585);
-        db->OpenChannelDatabase("/opt/vorlek/");
+        db->OpenChannelDatabase("/opt/vorlek/VorlekII.mdb");
         window->show();
         window->activateWindow();
         App()->errors.clear();

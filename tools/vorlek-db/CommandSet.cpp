@@ -1,25 +1,69 @@
+#include "ChannelFields.h"
+#include "ChannelRows.h"
 #include "Commands.h"
 #include "Database.h"
 #include "ValueText.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace vorlek::db {
 
 namespace {
 
-std::pair<std::string, std::string> SplitAssignment(const std::string& s) {
-    const auto eq = s.find('=');
-    if (eq == std::string::npos || eq == 0)
-        throw jet::JetError("Expected FIELD=VALUE, got '" + s + "'.");
-    return {s.substr(0, eq), s.substr(eq + 1)};
-}
+struct Assignment {
+    std::string field;
+    std::size_t column = 0;
+    jet::Value value;
+};
 
 std::size_t ColumnOf(const jet::TableDef& t, const std::string& name) {
     for (std::size_t i = 0; i < t.columns.size(); ++i)
         if (t.columns[i].name == name)
             return i;
     throw jet::JetError("Unknown field '" + name + "' in table '" + t.name + "'.");
+}
+
+Assignment ParseAssignment(const jet::TableDef& t, const std::string& s) {
+    const auto eq = s.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw jet::JetError("Expected FIELD=VALUE, got '" + s + "'.");
+    Assignment a{s.substr(0, eq), 0, {}};
+    a.column = ColumnOf(t, a.field);
+    a.value = ParseValue(t.columns[a.column], s.substr(eq + 1));
+    return a;
+}
+
+std::vector<Assignment> ParseKey(const jet::TableDef& t, const std::string& key) {
+    std::vector<Assignment> fields;
+    for (std::size_t from = 0; from <= key.size();) {
+        auto comma = key.find(',', from);
+        if (comma == std::string::npos)
+            comma = key.size();
+        fields.push_back(ParseAssignment(t, key.substr(from, comma - from)));
+        from = comma + 1;
+    }
+    return fields;
+}
+
+// A channel table's row is named by all its key fields, each given once.
+void RequireWholeKey(const store::ChannelTable& rules, const std::vector<Assignment>& key) {
+    std::size_t keyFields = 0;
+    bool whole = true;
+    for (const store::FieldRule& f : rules.fields) {
+        const auto given = std::count_if(key.begin(), key.end(),
+                                         [&](const Assignment& a) { return a.field == f.name; });
+        keyFields += f.key;
+        whole = whole && given == (f.key ? 1 : 0);
+    }
+    if (!whole || key.size() != keyFields)
+        throw jet::JetError("A row of " + std::string(rules.name) + " is named by " +
+                            store::KeyNames(rules) + ", each given once, and nothing else.");
+}
+
+bool Matches(const jet::Row& row, const std::vector<Assignment>& key) {
+    return std::all_of(key.begin(), key.end(),
+                       [&](const Assignment& a) { return row.values[a.column] == a.value; });
 }
 
 } // namespace
@@ -31,36 +75,42 @@ int RunSet(const Args& args, std::ostream&, std::ostream& err) {
     }
     auto db = jet::Database::Open(args[0]);
     const jet::TableDef& table = db->Table(args[1]);
+    // Other tables than the editor's keep the plain behaviour: the first row matching any fields.
+    const store::ChannelTable* rules = store::FindChannelTable(table.name);
 
-    std::vector<std::pair<std::size_t, jet::Value>> keys;
-    for (std::size_t from = 0; from <= args[2].size();) {
-        auto comma = args[2].find(',', from);
-        if (comma == std::string::npos)
-            comma = args[2].size();
-        auto [name, text] = SplitAssignment(args[2].substr(from, comma - from));
-        const std::size_t col = ColumnOf(table, name);
-        keys.emplace_back(col, ParseValue(table.columns[col], text));
-        from = comma + 1;
-    }
+    const std::vector<Assignment> key = ParseKey(table, args[2]);
+    if (rules)
+        RequireWholeKey(*rules, key);
     const auto rows = db->ReadRows(table);
-    const jet::Row* match = nullptr;
-    for (const auto& row : rows) {
-        bool all = true;
-        for (const auto& [col, value] : keys)
-            all = all && row.values[col] == value;
-        if (all) {
-            match = &row;
-            break;
-        }
-    }
-    if (!match)
+    const auto match = std::find_if(rows.begin(), rows.end(),
+                                    [&](const jet::Row& row) { return Matches(row, key); });
+    if (match == rows.end())
         throw jet::JetError("No row of '" + table.name + "' has the key " + args[2] + ".");
+    if (rules &&
+        std::any_of(match + 1, rows.end(), [&](const jet::Row& row) { return Matches(row, key); }))
+        throw jet::JetError("More than one row of '" + table.name + "' has the key " + args[2] +
+                            "; set changes one row only.");
 
+    const std::set<std::int64_t> polarisations = rules && store::HasPolarisation(*rules)
+                                                     ? store::PolarisationIds(*db)
+                                                     : std::set<std::int64_t>{};
     std::vector<jet::Value> after = match->values;
+    std::vector<std::string> refusals;
     for (std::size_t i = 3; i < args.size(); ++i) {
-        auto [name, text] = SplitAssignment(args[i]);
-        const std::size_t col = ColumnOf(table, name);
-        after[col] = ParseValue(table.columns[col], text);
+        Assignment a = ParseAssignment(table, args[i]);
+        const store::FieldRule* rule = rules ? store::FindField(*rules, a.field) : nullptr;
+        // As in the editor, only a change is judged; a key never changes.
+        if (rule && (rule->key || a.value != match->values[a.column])) {
+            if (auto why = store::RefusalOf(*rule, a.value, polarisations))
+                refusals.push_back(std::move(*why));
+        }
+        after[a.column] = std::move(a.value);
+    }
+    if (!refusals.empty()) {
+        for (const std::string& why : refusals)
+            err << "vorlek-db: " << why << "\n";
+        err << "vorlek-db: nothing was written\n";
+        return 1;
     }
     db->UpdateRow(table, *match, after);
     return 0;

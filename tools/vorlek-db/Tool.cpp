@@ -11,16 +11,25 @@ const Command kCommands[] = {
     {"tables", "tables FILE", "the user tables, one a line", RunTables},
     {"export", "export FILE TABLE", "the table as CSV on standard output (forms below)", RunExport},
     {"set", "set FILE TABLE KEY=VALUE[,KEY=VALUE] FIELD=VALUE...",
-     "change fields of the row whose key fields have those values; an empty VALUE sets NULL",
+     "change fields of the row whose key fields have those values; an empty VALUE sets\n"
+     "      NULL. In T_SatList, T_TPList and T_PolType the editor's rules hold: the KEY is\n"
+     "      the whole key (ID; SatID and ID for T_TPList) and keys are never changed; names\n"
+     "      take at most 16 characters (satellite, polarisation) or 12 (transponder), a\n"
+     "      Frequency 10700 to 12750, a SymbolRate 2000 to 45000, a Polarisation an ID of\n"
+     "      T_PolType. An empty number is refused (empty value not allowed), so is an empty\n"
+     "      polarisation name; other names may be emptied. Only changed values are judged",
      RunSet},
     {"create", "create [--empty] FILE",
-     "a new channel database: T_PolType (ID 0, 1), T_SatList (ID 1..32) and\n"
-     "      T_TPList (SatID 1..32 x ID 1..8), holding the default channel list, or with\n"
-     "      --empty every field but the keys NULL",
+     "a new channel database: T_PolType (ID 0 Horizontal, 1 Vertical), T_SatList\n"
+     "      (ID 1..32) and T_TPList (SatID 1..32 x ID 1..8), holding the default channel\n"
+     "      list, or with --empty every field of the channel list but the keys NULL",
      RunCreate},
-    {"import", "import FILE CSV",
-     "write an edited export of T_SatList or T_TPList back into the existing rows, all or\n"
-     "      nothing: keys must exist, and changed values must fit the editor's limits",
+    {"import", "import FILE TABLE CSV",
+     "write an edited export of T_SatList, T_TPList or T_PolType back into the existing\n"
+     "      rows, all or nothing: keys must exist, and changed values must fit the editor's\n"
+     "      rules (as for set); every bad value is reported with its line. Without TABLE\n"
+     "      the header names the table, which T_TPList's does (T_SatList and T_PolType\n"
+     "      share ID,Descr). A UTF-8 byte-order mark is allowed",
      RunImport},
 };
 

@@ -97,14 +97,14 @@ std::vector<std::string> Listing(const Meter& meter) {
         const std::uint8_t* rec = &mem[slot * kRecordUnits];
         char head[96];
         if (slot < static_cast<std::size_t>(kSatSlots)) {
-            std::snprintf(head, sizeof head, "sat %2zu  ", slot);
+            std::snprintf(head, sizeof head, "sat %2zu  ", slot + 1);
             lines.push_back(std::string(head) + '"' + DecodeName(rec, kSatNameSize) + '"');
             continue;
         }
         const std::size_t t = slot - kSatSlots;
         const std::uint16_t word = Word(rec);
-        std::snprintf(head, sizeof head, "tp %3zu (sat %2zu #%zu)  %5u MHz  pol %u  %5u kS/s  ", t,
-                      t / 8 + 1, t % 8 + 1, static_cast<unsigned>(word & 0x7FFF),
+        std::snprintf(head, sizeof head, "sat %2zu tp %zu  %5u MHz  pol %u  %5u kS/s  ", t / 8 + 1,
+                      t % 8 + 1, static_cast<unsigned>(word & 0x7FFF),
                       static_cast<unsigned>(word >> 15), static_cast<unsigned>(Word(rec + 2)));
         lines.push_back(std::string(head) + '"' + DecodeName(rec + 4, kTPNameSize) + '"');
     }

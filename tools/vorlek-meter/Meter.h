@@ -53,7 +53,8 @@ private:
 };
 
 // One line per held slot: satellites with their name, transponders with name,
-// frequency, polarisation flag and symbol rate. Names in UTF-8.
+// frequency, polarisation flag and symbol rate. Names in UTF-8. Satellites are
+// numbered 1 to 32 and their transponders 1 to 8, as the window numbers them.
 std::vector<std::string> Listing(const Meter& meter);
 
 // The faults the meter can be told to commit, each counted over the

@@ -42,27 +42,35 @@ struct Options {
     bool exitOnClose = false;
 };
 
+constexpr const char* kUsage =
+    "usage: vorlek-meter [--pty | --device PATH] [--line-timing] [--answer-delay MS]\n"
+    "         [--drop-every N] [--drop-once K] [--repeat-every N] [--noise-every N] [--split] "
+    "[--cmd11]\n"
+    "         [--records N] [--dump FILE] [--exit-on-close]\n";
+
+// Asked for, the usage goes to standard output; after a mistake, to standard error.
 [[noreturn]] void Usage(const char* problem) {
-    if (problem)
-        std::fprintf(stderr, "vorlek-meter: %s\n", problem);
-    std::fprintf(
-        stderr,
-        "usage: vorlek-meter [--pty | --device PATH] [--line-timing] [--answer-delay MS]\n"
-        "         [--drop-every N] [--drop-once K] [--repeat-every N] [--noise-every N] [--split] "
-        "[--cmd11]\n"
-        "         [--records N] [--dump FILE] [--exit-on-close]\n");
+    if (!problem) {
+        std::fputs(kUsage, stdout);
+        std::exit(0);
+    }
+    std::fprintf(stderr, "vorlek-meter: %s\n%s", problem, kUsage);
     std::exit(2);
 }
 
 int Number(int argc, char** argv, int& i, int max) {
+    const std::string option = argv[i];
     if (i + 1 >= argc)
-        Usage("a number is missing");
+        Usage((option + " needs a number").c_str());
     const char* text = argv[++i];
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < 0 || v > max)
-        Usage("a number is out of range");
+    if (end == text || *end != '\0')
+        Usage((option + ": '" + text + "' is not a number").c_str());
+    if (errno != 0 || v < 0 || v > max)
+        Usage(
+            (option + ": " + text + " is out of range (0 to " + std::to_string(max) + ")").c_str());
     return static_cast<int>(v);
 }
 

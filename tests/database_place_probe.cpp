@@ -1,0 +1,26 @@
+// Started from a folder of a test's choosing, prints the database the program
+// would open from there and what opening it gave: the path, then the first
+// satellite's name or the error.
+#include "Application.h"
+#include "DatabaseFile.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    vorlek::ui::SetApplicationIdentity();
+    const vorlek::ui::DatabaseFile file = vorlek::ui::FindDatabase(std::nullopt);
+    std::printf("%s\n", file.path.toUtf8().constData());
+    vorlek::store::ChannelComponents db;
+    try {
+        vorlek::ui::OpenDatabaseFile(db, file);
+        vorlek::store::ReadSatName(db, 0); // moves to the first satellite
+        std::printf("%s\n",
+                    QString::fromStdU16String(db.ADOQ_SatListDescr.AsText()).toUtf8().constData());
+    } catch (const std::exception& e) {
+        std::printf("%s\n", e.what());
+    }
+    return 0;
+}

@@ -1,0 +1,196 @@
+// vorlek-db holds the channel tables to the editor's rules: what it refuses
+// leaves the file byte for byte as it was, what it takes lands.
+#include "DefaultChannels.h"
+#include "jet/JetTestSupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vorlek;
+
+namespace {
+
+const QByteArray kBom = "\xEF\xBB\xBF";
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+jet::Value Field(const QString& path, const char* table, std::size_t row, std::size_t column) {
+    auto db = jet::Database::Open(path.toStdString());
+    return db->ReadRows(db->Table(table))[row].values[column];
+}
+
+jet::Value Text(const char16_t* s) {
+    return std::u16string(s);
+}
+
+} // namespace
+
+class TestVorlekDbRules : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir{jettest::ScratchTemplate()};
+    QString db, csv;
+
+    // The arguments with %db and %csv filled in.
+    jettest::ToolResult Tool(const QStringList& args) {
+        std::vector<std::string> filled;
+        for (QString a : args)
+            filled.push_back(a.replace("%db", db).replace("%csv", csv).toStdString());
+        return jettest::Tool(filled);
+    }
+
+private slots:
+    void init() {
+        db = dir.filePath("channels.mdb");
+        csv = dir.filePath("edited.csv");
+        QFile::remove(db);
+        jet::CreateDatabase(db.toStdString(), store::ChannelTables(true));
+    }
+
+    void refusedLeavesTheFileAsItWas_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("csv"); // written to %csv first
+        QTest::addColumn<QStringList>("messages");
+        const QStringList tp{"set", "%db", "T_TPList", "SatID=1,ID=1"};
+        QTest::newRow("set frequency") << tp + QStringList{"Frequency=99999"} << QByteArray()
+                                       << QStringList{"Frequency must lie between 10700 and 12750"};
+        QTest::newRow("set polarisation")
+            << tp + QStringList{"Polarisation=5"} << QByteArray()
+            << QStringList{"Polarisation must be the ID of a T_PolType row (0, 1)"};
+        QTest::newRow("set every bad field")
+            << tp + QStringList{"Descr=ABCDEFGHIJKLM", "Frequency=", "SymbolRate=1999"}
+            << QByteArray()
+            << QStringList{"Descr holds at most 12 characters",
+                           "Frequency: empty value not allowed",
+                           "SymbolRate must lie between 2000 and 45000"};
+        QTest::newRow("set a good field with a bad one")
+            << tp + QStringList{"Descr=Fine", "SymbolRate=45001"} << QByteArray()
+            << QStringList{"SymbolRate must lie"};
+        QTest::newRow("set a key") << QStringList{"set", "%db", "T_SatList", "ID=2", "ID=5"}
+                                   << QByteArray() << QStringList{"ID is a key"};
+        QTest::newRow("set a partial key")
+            << QStringList{"set", "%db", "T_TPList", "SatID=1", "Descr=x"} << QByteArray()
+            << QStringList{"A row of T_TPList is named by SatID and ID"};
+        QTest::newRow("set a key with another field")
+            << QStringList{"set", "%db", "T_SatList", "ID=1,Descr=Türksat 42E", "Descr=x"}
+            << QByteArray() << QStringList{"A row of T_SatList is named by ID"};
+        QTest::newRow("set a key without a row")
+            << QStringList{"set", "%db", "T_SatList", "ID=33", "Descr=x"} << QByteArray()
+            << QStringList{"No row of 'T_SatList' has the key ID=33."};
+        QTest::newRow("set an empty polarisation name")
+            << QStringList{"set", "%db", "T_PolType", "ID=1", "Descr="} << QByteArray()
+            << QStringList{"Descr: empty value not allowed"};
+
+        const QByteArray tpHeader = "SatID,ID,Descr,Frequency,Polarisation,SymbolRate\n";
+        const QStringList importTp{"import", "%db", "T_TPList", "%csv"};
+        QTest::newRow("import every bad value of a line")
+            << importTp << tpHeader + "1,2,Good,11000,0,2000\n1,1,ABCDEFGHIJKLM,1x,7,45001\n"
+            << QStringList{"line 3: Descr holds at most 12", "line 3: Frequency '1x'",
+                           "line 3: Polarisation must be", "line 3: SymbolRate must lie"};
+        QTest::newRow("import an empty number")
+            << importTp << tpHeader + "1,1,A,,0,2000\n"
+            << QStringList{"line 2: Frequency: empty value not allowed"};
+        QTest::newRow("import ID,Descr without a table")
+            << QStringList{"import", "%db", "%csv"} << QByteArray("ID,Descr\n1,Vertical\n")
+            << QStringList{"line 1: the header ID,Descr is both T_SatList's and T_PolType's",
+                           "vorlek-db import FILE TABLE CSV"};
+        QTest::newRow("import a polarisation ID")
+            << QStringList{"import", "%db", "T_PolType", "%csv"}
+            << QByteArray("ID,Descr\n0,Horizontal\n2,Circular\n")
+            << QStringList{"line 3: no row has this key; rows are never added"};
+        QTest::newRow("import a long polarisation name")
+            << QStringList{"import", "%db", "T_PolType", "%csv"}
+            << QByteArray("ID,Descr\n1,Vertical polarisation\n")
+            << QStringList{"line 2: Descr holds at most 16 characters, not 21"};
+        QTest::newRow("import another table's export")
+            << QStringList{"import", "%db", "T_PolType", "%csv"}
+            << tpHeader + "1,1,A,11000,0,2000\n"
+            << QStringList{"line 1: the header is not T_PolType's (ID,Descr)"};
+        QTest::newRow("import a table without rules")
+            << QStringList{"import", "%db", "MSysObjects", "%csv"} << QByteArray("Id\n1\n")
+            << QStringList{"MSysObjects cannot be imported"};
+    }
+    void refusedLeavesTheFileAsItWas() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, csv);
+        QFETCH(QStringList, messages);
+        Write(this->csv, csv);
+        const QByteArray before = jettest::ReadAll(db);
+        const auto r = Tool(args);
+        QCOMPARE(r.status, 1);
+        for (const QString& m : messages)
+            QVERIFY2(QString::fromStdString(r.err).contains(m), r.err.c_str());
+        QVERIFY(jettest::ReadAll(db) == before);
+    }
+
+    void setTakesWhatTheEditorTakes() {
+        const QStringList tp{"set", "%db", "T_TPList", "ID=3,SatID=2"};
+        auto r = Tool(
+            tp + QStringList{"Descr=", "Frequency=12750", "SymbolRate=2000", "Polarisation=0"});
+        QVERIFY2(r.status == 0, r.err.c_str());
+        QVERIFY(Field(db, "T_TPList", 10, 2) == jet::Value{}); // a name may be emptied
+        QVERIFY(Field(db, "T_TPList", 10, 3) == jet::Value{std::int64_t{12750}});
+        QVERIFY(Field(db, "T_TPList", 10, 5) == jet::Value{std::int64_t{2000}});
+        QVERIFY(Field(db, "T_TPList", 10, 4) == jet::Value{std::int64_t{0}});
+
+        // A stored value beyond the limits that the command leaves as it is is not judged.
+        auto file = jet::Database::Open(db.toStdString());
+        const jet::TableDef& table = file->Table("T_TPList");
+        const jet::Row row = file->ReadRows(table)[0];
+        auto outside = row.values;
+        outside[3] = std::int64_t{9750};
+        file->UpdateRow(table, row, outside);
+        file.reset();
+        r = Tool({"set", "%db", "T_TPList", "SatID=1,ID=1", "Frequency=9750", "Descr=Yeni"});
+        QVERIFY2(r.status == 0, r.err.c_str());
+        QVERIFY(Field(db, "T_TPList", 0, 2) == Text(u"Yeni"));
+    }
+
+    void importTakesPolarisationNamesAndAByteOrderMark_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("name");
+        const QStringList named{"import", "%db", "T_PolType", "%csv"};
+        QTest::newRow("polarisation names")
+            << named << QByteArray("ID,Descr\n1,Dikey\n") << "T_PolType" << 1 << 1 << "Dikey";
+        QTest::newRow("mark, named table") << QStringList{"import", "%db", "T_SatList", "%csv"}
+                                           << kBom + "ID,Descr\r\n3,Yeni Uydu\r\n"
+                                           << "T_SatList" << 2 << 1 << "Yeni Uydu";
+        QTest::newRow("mark, table from the header")
+            << QStringList{"import", "%db", "%csv"}
+            << kBom + "SatID,ID,Descr,Frequency,Polarisation,SymbolRate\n1,2,Çok,11000,1,27500\n"
+            << "T_TPList" << 1 << 2 << "Çok";
+    }
+    void importTakesPolarisationNamesAndAByteOrderMark() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, csv);
+        QFETCH(QString, table);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, name);
+        Write(this->csv, csv);
+        const auto r = Tool(args);
+        QVERIFY2(r.status == 0, r.err.c_str());
+        QCOMPARE(r.out, std::string("1 row changed\n"));
+        QVERIFY(Field(db, table.toStdString().c_str(), std::size_t(row), std::size_t(column)) ==
+                jet::Value{name.toStdU16String()});
+    }
+
+    void createEmptyNamesThePolarisations() {
+        QFile::remove(db);
+        QCOMPARE(Tool({"create", "--empty", "%db"}).status, 0);
+        QVERIFY(Field(db, "T_PolType", 0, 1) == Text(u"Horizontal"));
+        QVERIFY(Field(db, "T_PolType", 1, 1) == Text(u"Vertical"));
+        QVERIFY(Field(db, "T_SatList", 0, 1) == jet::Value{});
+        QVERIFY(Field(db, "T_TPList", 255, 3) == jet::Value{});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVorlekDbRules)
+#include "test_vorlek_db_rules.moc"
