@@ -27,24 +27,10 @@ struct Fixture {
             [this, held = std::shared_ptr<MemoryTableFile>(owned.release())](
                 const std::string& path) mutable -> std::unique_ptr<TableFile> {
                 openedPath = path;
-                return std::unique_ptr<TableFile>(new Forward(held));
+                return std::make_unique<SharedTableFile>(held);
             });
         db->OpenChannelDatabase("/opt/vorlek/VorlekII.mdb");
     }
-
-    // Lets the test keep the file while the connection owns "it".
-    struct Forward : TableFile {
-        explicit Forward(std::shared_ptr<MemoryTableFile> f) : f(std::move(f)) {}
-        std::shared_ptr<MemoryTableFile> f;
-        const jet::TableDef& Table(const std::string& n) const override { return f->Table(n); }
-        std::vector<jet::Row> ReadRows(const jet::TableDef& t) const override {
-            return f->ReadRows(t);
-        }
-        void UpdateRow(const jet::TableDef& t, const jet::Row& b,
-                       const std::vector<jet::Value>& a) override {
-            f->UpdateRow(t, b, a);
-        }
-    };
 };
 
 template <class F> QString ErrorOf(F&& f) {

@@ -71,6 +71,7 @@ public:
     void SetWarningHandler(jet::WarningHandler handler) override {
         db_->SetWarningHandler(std::move(handler));
     }
+    bool ReadOnly() const override { return db_->ReadOnly(); }
 
 private:
     std::unique_ptr<jet::Database> db_;

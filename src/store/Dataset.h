@@ -35,6 +35,9 @@ public:
                            const std::vector<jet::Value>& after) = 0;
     // Where to say that something went wrong after a write was done.
     virtual void SetWarningHandler(jet::WarningHandler) {}
+    // The file opened, but no row of it can be written (its permissions, a
+    // read-only medium).
+    virtual bool ReadOnly() const = 0;
 };
 
 class Connection {
@@ -55,6 +58,8 @@ public:
     void Open();
     void Close();
     bool Connected() const { return file_ != nullptr; }
+    // Connected to a file that cannot be written.
+    bool ReadOnly() const { return file_ && file_->ReadOnly(); }
     TableFile& File();
 
 private:

@@ -63,11 +63,19 @@ ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter) {
 }
 
 bool RunShowingErrors(const std::function<void()>& action) {
+    return RunShowingErrors(action, {});
+}
+
+bool RunShowingErrors(const std::function<void()>& action,
+                      const std::function<void()>& beforeShowing) {
     try {
         action();
         return true;
     } catch (const std::exception& error) {
-        ShowErrorBox(error.what());
+        const std::string message = error.what();
+        if (beforeShowing)
+            beforeShowing();
+        ShowErrorBox(message);
     }
     return false;
 }

@@ -36,7 +36,15 @@ using ErrorBoxPresenter = std::function<void(const ErrorBoxContent&)>;
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter);
 
 // Runs `action`; an exception leaving it is shown with ShowErrorBox and goes no further.
-// Returns whether `action` ran to its end.
+// Returns whether `action` ran to its end. Every entry point from Qt into the
+// program's code runs its work this way: an exception must never unwind
+// through Qt's own frames.
 bool RunShowingErrors(const std::function<void()>& action);
+
+// The same, with `beforeShowing` run first when `action` fails: it puts the
+// window back into a state the user can go on from (the row that could not
+// be written focused) before the box takes over.
+bool RunShowingErrors(const std::function<void()>& action,
+                      const std::function<void()>& beforeShowing);
 
 } // namespace vorlek::ui
