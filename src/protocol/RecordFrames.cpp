@@ -29,6 +29,12 @@ void PutName(RecordFrame& f, std::size_t at, std::size_t size, std::string text)
         f[at + i] = ToDeviceChar(static_cast<std::uint8_t>(text[i]));
 }
 
+constexpr std::uint32_t kPolarisationBit = 0x8000;
+
+std::int32_t Word(const std::uint8_t* p) {
+    return p[0] << 8 | p[1];
+}
+
 void PutWord(RecordFrame& f, std::size_t at, std::uint32_t word) {
     f[at] = static_cast<std::uint8_t>(word >> 8);
     f[at + 1] = static_cast<std::uint8_t>(word);
@@ -88,12 +94,26 @@ std::optional<RecordFrame> BuildTPFrame(std::int32_t slot, const TransponderValu
     const std::int32_t symbolRate = std::clamp(tp.symbolRate, kMinSymbolRate, kMaxSymbolRate);
     const std::int32_t frequency = std::clamp(tp.frequency, kMinFrequency, kMaxFrequency);
     const std::uint32_t word =
-        static_cast<std::uint32_t>(frequency) | (polarisation > 0 ? 0x8000u : 0u);
+        static_cast<std::uint32_t>(frequency) | (polarisation > 0 ? kPolarisationBit : 0u);
     PutWord(f, 4, word);
     PutWord(f, 6, static_cast<std::uint32_t>(symbolRate));
     PutName(f, 8, kTPNameSize, NameOrDefault(tp.name, "TP", TPKey(slot)));
     Seal(f);
     return f;
+}
+
+std::string ShownName(const std::uint8_t* bytes, std::size_t size) {
+    std::string name(size, ' ');
+    for (std::size_t i = 0; i < size; ++i)
+        name[i] = static_cast<char>(FromDeviceChar(bytes[i]));
+    return name;
+}
+
+ShownTransponder ShownTPRecord(const std::uint8_t* record) {
+    const std::int32_t word = Word(record);
+    return {word & static_cast<std::int32_t>(kPolarisationBit - 1),
+            (word & static_cast<std::int32_t>(kPolarisationBit)) != 0, Word(record + 2),
+            ShownName(record + 4, kTPNameSize)};
 }
 
 } // namespace vorlek
