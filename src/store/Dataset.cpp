@@ -29,13 +29,6 @@ const char* KindName(FieldKind kind) {
     return "?";
 }
 
-bool Accepts(FieldKind kind, jet::ColumnType type) {
-    using T = jet::ColumnType;
-    if (kind == FieldKind::WideString)
-        return type == T::Text || type == T::Memo;
-    return type == T::Byte || type == T::Integer || type == T::Long;
-}
-
 // "Data Source=<path>;" - a path holding a semicolon or a quote is written in
 // double quotes, each quote inside doubled.
 std::string DataSourceOf(const std::string& cs) {
@@ -78,6 +71,30 @@ private:
 };
 
 } // namespace
+
+bool KindAccepts(FieldKind kind, jet::ColumnType type) {
+    using T = jet::ColumnType;
+    if (kind == FieldKind::WideString)
+        return type == T::Text || type == T::Memo;
+    return type == T::Byte || type == T::Integer || type == T::Long;
+}
+
+std::optional<std::int32_t> IntegerOf(const jet::Value& value) {
+    if (std::holds_alternative<std::monostate>(value))
+        return std::nullopt;
+    if (const auto* n = std::get_if<std::int64_t>(&value))
+        return static_cast<std::int32_t>(*n);
+    if (const auto* b = std::get_if<bool>(&value))
+        return *b ? -1 : 0;
+    return 0;
+}
+
+std::optional<std::u16string> TextOf(const jet::Value& value) {
+    if (std::holds_alternative<std::monostate>(value))
+        return std::nullopt;
+    const auto* text = std::get_if<std::u16string>(&value);
+    return text ? *text : std::u16string();
+}
 
 // --- Connection ---
 
@@ -131,9 +148,7 @@ bool Field::IsNull() const {
 }
 
 std::u16string Field::AsText() const {
-    const jet::Value& v = Current();
-    const auto* text = std::get_if<std::u16string>(&v);
-    return text ? *text : std::u16string();
+    return TextOf(Current()).value_or(std::u16string());
 }
 
 std::string Field::AsString() const {
@@ -141,12 +156,7 @@ std::string Field::AsString() const {
 }
 
 std::int32_t Field::AsInteger() const {
-    const jet::Value& v = Current();
-    if (const auto* n = std::get_if<std::int64_t>(&v))
-        return static_cast<std::int32_t>(*n);
-    if (const auto* b = std::get_if<bool>(&v))
-        return *b ? -1 : 0;
-    return 0;
+    return IntegerOf(Current()).value_or(0);
 }
 
 void Field::Set(jet::Value value) {
@@ -200,7 +210,7 @@ void Query::BindFields(const jet::TableDef& table) {
                          [&](const jet::Column& c) { return SameName(c.name, f->name_); });
         if (it == table.columns.end())
             throw DatasetError(Name + ": Field '" + f->name_ + "' not found");
-        if (!Accepts(f->kind_, it->type))
+        if (!KindAccepts(f->kind_, it->type))
             throw DatasetError("Type mismatch for field '" + f->name_ +
                                "', expecting: " + KindName(f->kind_));
         f->column_ = static_cast<int>(it - table.columns.begin());

@@ -81,6 +81,14 @@ class Query;
 
 enum class FieldKind { SmallInt, Integer, WideString };
 
+// Whether a field of the kind can be bound to a column of the type.
+bool KindAccepts(FieldKind kind, jet::ColumnType type);
+
+// A stored value as a field reads it: a number (a Yes/No as -1 or 0, anything
+// else not a number as 0), a text (anything else as empty); NULL as nothing.
+std::optional<std::int32_t> IntegerOf(const jet::Value& value);
+std::optional<std::u16string> TextOf(const jet::Value& value);
+
 class Field {
 public:
     Field(Query& query, std::string name, FieldKind kind, int size = 0);
