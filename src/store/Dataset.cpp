@@ -1,5 +1,6 @@
 #include "Dataset.h"
 
+#include "Backup.h"
 #include "codepage.h"
 
 #include <algorithm>
@@ -100,7 +101,9 @@ std::optional<std::u16string> TextOf(const jet::Value& value) {
 
 Connection::Opener Connection::JetOpener(os::FileSystem& fs) {
     return [&fs](const std::string& path) -> std::unique_ptr<TableFile> {
-        return std::make_unique<JetFile>(jet::Database::Open(path, fs));
+        auto db = jet::Database::Open(path, fs);
+        BackUpBeforeFirstWrite(*db, fs, path);
+        return std::make_unique<JetFile>(std::move(db));
     };
 }
 

@@ -45,7 +45,8 @@ public:
     // Opens the file named by the "Data Source" of the connection string.
     using Opener = std::function<std::unique_ptr<TableFile>(const std::string& path)>;
 
-    // Opens the file with the Jet engine, through `fs`.
+    // Opens the file with the Jet engine, through `fs`; the file is backed up before the
+    // first row this opening writes.
     static Opener JetOpener(os::FileSystem& fs = os::SystemFileSystem());
 
     explicit Connection(Opener opener = JetOpener());

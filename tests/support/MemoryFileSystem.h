@@ -81,15 +81,10 @@ public:
     }
 
     void RenameNoReplace(const std::string& from, const std::string& to) override {
-        const FileOp op{FileOp::Rename, from, to};
-        Announce(op);
-        Need(from);
-        CheckFolder(to);
-        if (Has(to))
-            throw vorlek::os::FileError(vorlek::os::FileProblem::AlreadyExists, "exists: " + to);
-        log.push_back(op);
-        files_[to] = files_[from];
-        files_.erase(from);
+        Rename(from, to, false);
+    }
+    void RenameReplacing(const std::string& from, const std::string& to) override {
+        Rename(from, to, true);
     }
 
     void SyncFolderOf(const std::string& path) override { Record({FileOp::SyncFolder, path}); }
@@ -169,6 +164,18 @@ private:
         std::string path_;
         Held held_ = Held::None;
     };
+
+    void Rename(const std::string& from, const std::string& to, bool replacing) {
+        const FileOp op{FileOp::Rename, from, to};
+        Announce(op);
+        Need(from);
+        CheckFolder(to);
+        if (!replacing && Has(to))
+            throw vorlek::os::FileError(vorlek::os::FileProblem::AlreadyExists, "exists: " + to);
+        log.push_back(op);
+        files_[to] = files_[from];
+        files_.erase(from);
+    }
 
     // The test's fault (or look) comes first; an operation is recorded once it is done.
     void Announce(const FileOp& op) {

@@ -19,12 +19,16 @@ enum class FileProblem { NotFound, AlreadyExists, Denied, NoSpace, NotAFile, Oth
 // what() is for developers: the operation, the path and the system's reason.
 class FileError : public std::runtime_error {
 public:
-    FileError(FileProblem problem, const std::string& detail)
-        : std::runtime_error(detail), problem_(problem) {}
+    FileError(FileProblem problem, const std::string& detail, std::string reason = {})
+        : std::runtime_error(detail), problem_(problem), reason_(std::move(reason)) {}
     FileProblem Problem() const { return problem_; }
+    // For users: the system's words alone ("No space left on device"), else a plain phrase
+    // for the problem.
+    std::string Reason() const;
 
 private:
     FileProblem problem_;
+    std::string reason_;
 };
 
 enum class LockMode { Shared, Exclusive };
@@ -64,6 +68,8 @@ public:
     virtual void Remove(const std::string& path) = 0;
     // Fails with AlreadyExists when `to` exists: never replaces it.
     virtual void RenameNoReplace(const std::string& from, const std::string& to) = 0;
+    // Replaces a file `to` in one step: it is the old file or the new one, never neither.
+    virtual void RenameReplacing(const std::string& from, const std::string& to) = 0;
     // Makes the entries of the folder holding `path` (files created, removed, renamed) durable.
     virtual void SyncFolderOf(const std::string& path) = 0;
     virtual bool FolderOfIsWritable(const std::string& path) = 0;
@@ -76,5 +82,8 @@ FileSystem& SystemFileSystem();
 
 // The whole file, for small inputs such as a CSV file.
 std::vector<std::uint8_t> ReadWholeFile(FileSystem& fs, const std::string& path);
+
+// Writes all of `from` into `to` from its start, a piece at a time.
+void CopyContents(File& from, File& to);
 
 } // namespace vorlek::os

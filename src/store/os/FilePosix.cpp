@@ -40,7 +40,8 @@ FileProblem ProblemOf(int error) {
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error = errno) {
-    throw FileError(ProblemOf(error), what + " '" + path + "': " + std::strerror(error));
+    const std::string reason = std::strerror(error);
+    throw FileError(ProblemOf(error), what + " '" + path + "': " + reason, reason);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -207,6 +208,11 @@ public:
             Fail("link '" + from + "' to", to);
         if (::unlink(from.c_str()) != 0)
             Fail("remove", from);
+    }
+
+    void RenameReplacing(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            Fail("rename '" + from + "' to", to);
     }
 
     void SyncFolderOf(const std::string& path) override {
