@@ -346,28 +346,35 @@ private slots:
 
     void refusedWriteLeavesTheFileAsItWas_data() {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("read-only file") << "read-only"
-                                        << "Cannot update.  Database or object is read-only.";
+        QTest::addColumn<bool>("backedUp");   // this run has written, and so backed the file up
+        QTest::addColumn<QString>("message"); // "backup": the backup's refusal
+        QTest::newRow("read-only file")
+            << "read-only" << false << "Cannot update.  Database or object is read-only.";
+        // The run's first write copies the file whole before anything else.
+        QTest::newRow("disk full for the backup") << "full:0" << false << "backup";
         // A limit of 0 refuses every write; the page's own offset refuses the
         // row's page and no other.
-        QTest::newRow("disk full at the start") << "full:0"
-                                                << "Disk or network error.";
-        QTest::newRow("disk full from the row's page") << "full:page"
-                                                       << "Disk or network error.";
+        QTest::newRow("disk full at the start") << "full:0" << true << "Disk or network error.";
+        QTest::newRow("disk full from the row's page")
+            << "full:page" << true << "Disk or network error.";
         // The file has to grow: the row fits on no page of its table any more.
-        QTest::newRow("disk full for a new page") << "full:grow"
-                                                  << "Disk or network error.";
+        QTest::newRow("disk full for a new page")
+            << "full:grow" << false << "Disk or network error.";
     }
     void refusedWriteLeavesTheFileAsItWas() {
         QFETCH(QString, fault);
+        QFETCH(bool, backedUp);
         QFETCH(QString, message);
         QTemporaryDir dir;
         const QString db = testing::CreateChannelFile(dir.path());
+        const QString backup = db + ".bak";
+        if (message == "backup")
+            message = "Cannot update.  Database or object is read-only. Its backup '" + backup +
+                      "' could not be written: File too large.";
         const int growing = fault == "full:grow" ? FillTransponderPages(db) : -1;
         if (fault == "full:grow")
             QVERIFY(growing >= 0);
-        const QByteArray before = FileBytes(db);
+        const QByteArray original = FileBytes(db);
 
         std::unique_ptr<Unwritable> readOnly;
         if (fault == "read-only") {
@@ -381,6 +388,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(errors.texts.isEmpty());
         QVERIFY(form.ADOQ_SatList.Active());
+        if (backedUp) {
+            EditInGrid(form, 9, QStringLiteral("Önce"));
+            QVERIFY(errors.texts.isEmpty());
+            QCOMPARE(FileBytes(backup), original);
+        }
+        const QByteArray before = FileBytes(db);
 
         std::unique_ptr<FileSizeLimit> limit;
         if (fault.startsWith("full:")) {
@@ -406,6 +419,11 @@ private slots:
             QCOMPARE(form.ADOQ_SatListDescr.AsText(), std::u16string(u"Yeni Uydu"));
         }
         QCOMPARE(FileBytes(db), before);
+        // No half-made copy is left beside the file, and an earlier backup stays.
+        QCOMPARE(QDir(dir.path()).entryList({"VorlekII.mdb.bak*"}, QDir::Files),
+                 backedUp || growing >= 0 ? QStringList{"VorlekII.mdb.bak"} : QStringList());
+        if (backedUp)
+            QCOMPARE(FileBytes(backup), original);
         form.close();
     }
 
