@@ -6,6 +6,7 @@
 #include "Meter.h"
 #include "PtyPair.h"
 #include "Unit1.h"
+#include "UploadSequencer.h"
 #include "jet/Messages.h"
 #include "support/ChannelFiles.h"
 #include "support/MeterRun.h"
@@ -265,10 +266,17 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!form.CPD.IsOpen(), 5000);
         QVERIFY(form.BT_CONNECT->palette().color(QPalette::ButtonText) != kLime);
+        // Said in the bar, the system's reason in Connect's tooltip.
+        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
+        const QString why = form.BT_CONNECT->toolTip();
+        QVERIFY2(why.startsWith("Not connected: ") && why.size() > 15, qPrintable(why));
+        QTest::qWait(TForm1::kNoAnswerMs + 200); // the frame out before the loss is not waited for
+        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
         const int stoppedAt = form.cxPB_Sat->value();
         QTest::mouseClick(form.BT_SEND, Qt::LeftButton); // sends into a closed port: nothing
         QTest::qWait(200);
         QCOMPARE(form.cxPB_Sat->value(), stoppedAt);
+        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Not connected"));
         QVERIFY(!form.Timer1->isActive());
         QVERIFY(errors.texts.isEmpty());
 
@@ -277,6 +285,7 @@ private slots:
         Connect(form, next.path);
         QVERIFY(form.CPD.IsOpen());
         QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), kLime);
+        QCOMPARE(form.cxPB_Sat->text(), QString::fromStdString(vorlek::ProgressText(stoppedAt)));
         form.close();
     }
 

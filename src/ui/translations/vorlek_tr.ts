@@ -57,6 +57,18 @@
         <source>Not connected: %1</source>
         <translation>Bağlı değil: %1</translation>
     </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>Bağlantı koptu</translation>
+    </message>
+    <message>
+        <source>No answer from the meter</source>
+        <translation>Ölçü aletinden yanıt yok</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Bağlı değil</translation>
+    </message>
 </context>
 <context>
     <name>vorlek::ui::ChannelGrid</name>
