@@ -35,11 +35,6 @@ constexpr int kUploadMs = 90000;
 // read-only mount, made in a namespace of the test's own.
 bool g_privateMounts = false;
 
-void Connect(TForm1& form, const QString& port) {
-    form.CB_Port->setEditText(port);
-    QTest::mouseClick(form.BT_CONNECT, Qt::LeftButton);
-}
-
 QByteArray FileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");

@@ -17,11 +17,6 @@ namespace {
 
 const QColor kLime(0, 255, 0);
 
-void Connect(TForm1& form, const QString& port) {
-    form.CB_Port->setEditText(port);
-    QTest::mouseClick(form.BT_CONNECT, Qt::LeftButton);
-}
-
 } // namespace
 
 class TestUploadWindow : public QObject {

@@ -15,6 +15,20 @@ constexpr DeviceLetter kDeviceLetters[] = {
     {0xE7, 0x60}, {0xF0, 0x7B}, {0xFD, 0x7C}, {0xF6, 0x7D}, {0xFE, 0x7E}, {0xFC, 0x7F},
 };
 
+using ByteTable = std::array<std::uint8_t, 256>;
+
+// Every byte to itself but the mapped ones: looked up for each letter of every name sent.
+constexpr ByteTable DeviceTable(bool toDevice) {
+    ByteTable table{};
+    for (std::size_t b = 0; b < table.size(); ++b)
+        table[b] = static_cast<std::uint8_t>(b);
+    for (const DeviceLetter& m : kDeviceLetters)
+        table[toDevice ? m.letter : m.device] = toDevice ? m.device : m.letter;
+    return table;
+}
+constexpr ByteTable kToDevice = DeviceTable(true);
+constexpr ByteTable kFromDevice = DeviceTable(false);
+
 // A name that sorts before a blank (empty, or led by a control byte) is
 // replaced by the prefix and the two-digit key: SAT01, TP08.
 std::string NameOrDefault(std::string_view name, const char* prefix, int key) {
@@ -55,19 +69,11 @@ void Seal(RecordFrame& f) {
 } // namespace
 
 std::uint8_t ToDeviceChar(std::uint8_t b) {
-    for (const auto& m : kDeviceLetters) {
-        if (m.letter == b)
-            return m.device;
-    }
-    return b;
+    return kToDevice[b];
 }
 
 std::uint8_t FromDeviceChar(std::uint8_t b) {
-    for (const auto& m : kDeviceLetters) {
-        if (m.device == b)
-            return m.letter;
-    }
-    return b;
+    return kFromDevice[b];
 }
 
 std::uint8_t CheckByte(const std::uint8_t* bytes, std::size_t count) {

@@ -167,6 +167,7 @@ void Field::Set(jet::Value value) {
     if (query_.state_ != DataSetState::Edit)
         throw DatasetError("Dataset not in edit or insert mode");
     query_.editBuffer_[static_cast<std::size_t>(column_)] = std::move(value);
+    ++query_.revision_;
     query_.Notify(DataEvent::RecordChanged);
 }
 
@@ -231,6 +232,7 @@ void Query::Open() {
     rows_ = std::move(rows);
     current_ = rows_.empty() ? -1 : 0;
     state_ = DataSetState::Browse;
+    ++revision_;
     Notify(DataEvent::DataSetChanged);
 }
 
@@ -242,6 +244,7 @@ void Query::Close() {
     editBuffer_.clear();
     current_ = -1;
     table_ = nullptr;
+    ++revision_;
     Notify(DataEvent::DataSetChanged);
 }
 
@@ -313,6 +316,7 @@ void Query::Post() {
     }
     state_ = DataSetState::Browse;
     editBuffer_.clear();
+    ++revision_;
     Notify(DataEvent::StateChanged);
 }
 
@@ -322,6 +326,7 @@ void Query::Cancel() {
         return;
     state_ = DataSetState::Browse;
     editBuffer_.clear();
+    ++revision_;
     Notify(DataEvent::StateChanged);
 }
 

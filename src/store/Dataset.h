@@ -159,6 +159,9 @@ public:
 
     // A value of any row, for views that show all rows at once.
     const jet::Value& ValueAt(int record, const Field& field) const;
+    // Changes whenever a value ValueAt returns may have changed (rows read, a field set, an
+    // edit posted or abandoned), never with a move of the cursor.
+    std::uint64_t Revision() const { return revision_; }
 
     using Listener = std::function<void(DataEvent)>;
     int Subscribe(Listener listener);
@@ -180,6 +183,7 @@ private:
     DataSetState state_ = DataSetState::Inactive;
     std::vector<jet::Value> editBuffer_;
     int freeze_ = 0;
+    std::uint64_t revision_ = 0;
     int nextListener_ = 0;
     std::vector<std::pair<int, Listener>> listeners_;
 };

@@ -32,6 +32,12 @@ QString MeterNotes::NoteAt(const store::Query& query, int record, const store::F
 }
 
 void MeterNotes::Update() {
+    // An upload releases a freeze with every record it sends; the values stay as they were.
+    const Revisions revisions{db_.ADOQ_SatList.Revision(), db_.ADOQ_TPList.Revision(),
+                              db_.ADOQ_PolType.Revision()};
+    if (revisions == revisions_)
+        return;
+    revisions_ = revisions;
     std::map<Cell, QString> now;
     if (const auto rows = store::ReadUploadRows(db_)) {
         for (const MeterFinding& finding : MeterFindings(rows->list)) {

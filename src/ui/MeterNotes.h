@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -41,6 +42,8 @@ private:
     const GridTableView& transponders_;
     std::vector<std::pair<store::Query*, int>> subscriptions_;
     std::map<Cell, QString> notes_;
+    using Revisions = std::array<std::uint64_t, 3>;
+    Revisions revisions_{}; // of the rows the notes were worked out from
 };
 
 } // namespace vorlek::ui
