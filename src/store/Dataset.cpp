@@ -285,14 +285,14 @@ void Query::Edit() {
         return;
     if (current_ < 0)
         throw DatasetError("Cannot perform this operation on an empty dataset");
-    editBuffer_ = rows_[static_cast<std::size_t>(current_)].values;
+    editBefore_ = rows_[static_cast<std::size_t>(current_)];
+    editBuffer_ = editBefore_.values;
     state_ = DataSetState::Edit;
     Notify(DataEvent::StateChanged);
 }
 
 bool Query::Modified() const {
-    return state_ == DataSetState::Edit &&
-           editBuffer_ != rows_[static_cast<std::size_t>(current_)].values;
+    return state_ == DataSetState::Edit && editBuffer_ != editBefore_.values;
 }
 
 void Query::Post() {
@@ -300,10 +300,9 @@ void Query::Post() {
     if (state_ != DataSetState::Edit)
         return;
     if (Modified()) {
-        jet::Row& row = rows_[static_cast<std::size_t>(current_)];
         // On failure the row stays in editing with the user's values.
-        connection_.File().UpdateRow(*table_, row, editBuffer_);
-        row.values = editBuffer_;
+        connection_.File().UpdateRow(*table_, editBefore_, editBuffer_);
+        rows_[static_cast<std::size_t>(current_)].values = editBuffer_;
     }
     state_ = DataSetState::Browse;
     editBuffer_.clear();
@@ -358,15 +357,11 @@ void Query::Refresh() {
     if (current_ >= 0) {
         const jet::Row& was = rows_[static_cast<std::size_t>(current_)];
         auto place = placeOf(was.id);
-        if (state_ == DataSetState::Edit) {
-            // The user's edit is never dropped: a row gone from the file stays where it
-            // was, and its post will say that it cannot be found.
-            if (place == rows.end())
-                place = rows.insert(
-                    rows.begin() + std::min<std::ptrdiff_t>(current_, std::ssize(rows)), was);
-            else
-                *place = was;
-        }
+        // The user's edit is never dropped: a row gone from the file stays where it was, and
+        // its post will say that it cannot be found.
+        if (place == rows.end() && state_ == DataSetState::Edit)
+            place = rows.insert(rows.begin() + std::min<std::ptrdiff_t>(current_, std::ssize(rows)),
+                                was);
         current = place != rows.end() ? static_cast<int>(place - rows.begin())
                                       : std::min(current_, static_cast<int>(rows.size()) - 1);
     }

@@ -152,15 +152,15 @@ public:
 
     // A value of any row, for views that show all rows at once.
     const jet::Value& ValueAt(int record, const Field& field) const;
-    // The rows as last read from the file (a row in editing as it was read), for a
-    // change of several rows written past the query.
+    // The rows as last read from the file, for a change of several rows written past the
+    // query.
     const std::vector<jet::Row>& Rows() const;
     const jet::TableDef& Table() const;
 
     // Reads the table again, taking what the file holds now. The cursor stays on its row
-    // (found again by its place in the file), and a row in editing keeps the user's values
-    // and the values it was read with, so that posting it still finds a change another
-    // program made meanwhile. Bound views are told once.
+    // (found again by its place in the file). A row in editing keeps the user's values, and
+    // its post still compares with the values the edit began from, so that a change another
+    // program made meanwhile is found, not overwritten. Bound views are told once.
     void Refresh();
 
     using Listener = std::function<void(DataEvent)>;
@@ -182,6 +182,7 @@ private:
     int current_ = -1;
     DataSetState state_ = DataSetState::Inactive;
     std::vector<jet::Value> editBuffer_;
+    jet::Row editBefore_; // the row as it was when the edit began
     int freeze_ = 0;
     int nextListener_ = 0;
     std::vector<std::pair<int, Listener>> listeners_;
