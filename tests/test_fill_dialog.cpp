@@ -144,8 +144,11 @@ private slots:
                 QStringLiteral("A satellite has 8 transponder rows: uncheck another one first."));
             Transponder(d, 0)->setCheckState(0, Qt::Unchecked);
             QCOMPARE(Transponder(d, 1)->text(2), QStringLiteral("1"));
+            QCOMPARE(Status(d), QStringLiteral("Rows chosen: 7 of 8. Row 8 stays as it is."));
+            Transponder(d, 2)->setCheckState(0, Qt::Unchecked);
             QCOMPARE(Status(d),
-                     QStringLiteral("Rows chosen: 7 of 8. Rows 8 to 8 stay as they are."));
+                     QStringLiteral("Rows chosen: 6 of 8. Rows 7 to 8 stay as they are."));
+            Transponder(d, 2)->setCheckState(0, Qt::Checked);
             d->KeepNames()->setChecked(false);
             QCOMPARE(Transponder(d, 1)->text(3), QStringLiteral("11054 H"));
             d->KeepNames()->setChecked(true);

@@ -304,7 +304,9 @@ void FillDialog::ShowRows() {
     const auto total = static_cast<int>(fill::kTransponderRows);
     const int n = static_cast<int>(rows.size());
     QString text = tr("Rows chosen: %1 of %2.").arg(n).arg(total);
-    if (n > 0 && n < total)
+    if (n > 0 && n + 1 == total)
+        text += QLatin1Char(' ') + tr("Row %1 stays as it is.").arg(total);
+    else if (n > 0 && n < total)
         text += QLatin1Char(' ') + tr("Rows %1 to %2 stay as they are.").arg(n + 1).arg(total);
     status_->setText(text);
     FillButton()->setEnabled(Listed() && n > 0);
