@@ -88,6 +88,8 @@ FillDialog::FillDialog(fill::FillTarget target, Apply apply, QWidget* parent)
 
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     FillButton()->setText(tr("&Fill"));
+    // Said here, so that it speaks the window's language without the toolkit's translations.
+    buttons_->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
 
     auto* form = new QFormLayout;
     form->addRow(tr("Transponder list:"), fileRow);
@@ -128,6 +130,8 @@ FillDialog::FillDialog(fill::FillTarget target, Apply apply, QWidget* parent)
         listFile_->setText(remembered);
         LoadList(remembered);
     }
+    // With a list at hand, the user starts by looking for the satellite.
+    (loadedPath_.isEmpty() ? listFile_ : search_)->setFocus();
 }
 
 void FillDialog::keyPressEvent(QKeyEvent* event) {

@@ -192,5 +192,9 @@
         <source>Row %1 stays as it is.</source>
         <translation>%1. satır olduğu gibi kalır.</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>İptal</translation>
+    </message>
 </context>
 </TS>
