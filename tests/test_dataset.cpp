@@ -1,6 +1,7 @@
 #include "ChannelDatabase.h"
 #include "DefaultChannels.h"
 #include "jet/Messages.h"
+#include "support/ErrorOf.h"
 #include "support/MemoryFileSystem.h"
 #include "support/MemoryTableFile.h"
 
@@ -33,15 +34,6 @@ struct Fixture {
         db->OpenChannelDatabase("/opt/vorlek/VorlekII.mdb");
     }
 };
-
-template <class F> QString ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    }
-    return QStringLiteral("(no error)");
-}
 
 } // namespace
 

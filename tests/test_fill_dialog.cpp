@@ -196,8 +196,8 @@ private slots:
             QCOMPARE(d->Satellites()->topLevelItemCount(), 5);
             LoadByTyping(d, dir.filePath("gone.xml"));
             QCOMPARE(App()->errors.size(), 2);
-            QVERIFY2(App()->errors[1].startsWith("Cannot read the transponder list"),
-                     qPrintable(App()->errors[1]));
+            QCOMPARE(App()->errors[1], "Cannot read the transponder list " +
+                                           dir.filePath("gone.xml") + ": there is no such file.");
             d->reject();
         });
         App()->errors.clear();

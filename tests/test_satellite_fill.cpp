@@ -6,6 +6,7 @@
 #include "RecordFrames.h"
 #include "SatelliteFill.h"
 #include "jet/Messages.h"
+#include "support/ErrorOf.h"
 #include "support/MemoryFileSystem.h"
 #include "support/Program.h"
 #include "support/Unwritable.h"
@@ -36,15 +37,6 @@ QStringList Labels(const std::vector<Fit>& fits, const std::vector<std::size_t>&
     for (std::size_t i : chosen)
         labels << QString::fromStdString(Label(fits[i]));
     return labels;
-}
-
-template <class F> QString ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    }
-    return QStringLiteral("(no error)");
 }
 
 // The default channel list in memory, where a test can look at every byte.

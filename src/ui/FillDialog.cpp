@@ -109,10 +109,8 @@ FillDialog::FillDialog(fill::FillTarget target, Apply apply, QWidget* parent)
     // Every handler catches its own errors: none may unwind through Qt.
     connect(browse, &QPushButton::clicked, this,
             [this] { RunShowingErrors([this] { Browse(); }); });
-    connect(listFile_, &QLineEdit::returnPressed, this, [this] {
-        if (listFile_->text() != loadedPath_)
-            LoadList(listFile_->text());
-    });
+    // Enter reads the file again, also the same one: it may have been replaced meanwhile.
+    connect(listFile_, &QLineEdit::returnPressed, this, [this] { LoadList(listFile_->text()); });
     connect(search_, &QLineEdit::textChanged, this,
             [this](const QString& text) { RunShowingErrors([&] { Filter(text); }); });
     connect(satellites_, &QTreeWidget::currentItemChanged, this,
@@ -147,15 +145,28 @@ QPushButton* FillDialog::FillButton() const {
     return buttons_->button(QDialogButtonBox::Ok);
 }
 
+// The system's reason in a few plain words; the rest is for developers.
+QString FillDialog::Reason(const os::FileError& error) {
+    switch (error.Problem()) {
+    case os::FileProblem::NotFound:
+        return tr("there is no such file");
+    case os::FileProblem::Denied:
+        return tr("permission denied");
+    case os::FileProblem::NotAFile:
+        return tr("it is not a file");
+    default:
+        return FromUtf8(error.what());
+    }
+}
+
 bool FillDialog::LoadList(const QString& path) {
     const bool loaded = RunShowingErrors([&] {
         const std::string file = path.toStdString();
         try {
             list_ = fill::ReadTransponderListFile(os::SystemFileSystem(), file);
         } catch (const os::FileError& e) {
-            throw std::runtime_error(tr("Cannot read the transponder list %1: %2")
-                                         .arg(path, FromUtf8(e.what()))
-                                         .toStdString());
+            throw std::runtime_error(
+                tr("Cannot read the transponder list %1: %2").arg(path, Reason(e)).toStdString());
         } catch (const fill::ListError& e) {
             throw std::runtime_error(tr("%1 is not a transponder list in satellites.xml form: %2")
                                          .arg(QFileInfo(path).fileName(), FromUtf8(e.what()))
@@ -266,8 +277,6 @@ std::vector<QTreeWidgetItem*> FillDialog::Checked() const {
 }
 
 void FillDialog::TransponderChecked(QTreeWidgetItem* item) {
-    if (updating_)
-        return;
     if (item->checkState(kTransponder) == Qt::Checked &&
         Checked().size() > fill::kTransponderRows) {
         const QSignalBlocker quiet(transponders_);

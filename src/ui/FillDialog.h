@@ -48,6 +48,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static QString Reason(const os::FileError& error);
     void Browse();
     void ShowSatellites();
     void Filter(const QString& text);
@@ -63,7 +64,6 @@ private:
     fill::TransponderList list_;
     QString loadedPath_;
     std::vector<fill::Fit> fits_; // of the satellite shown
-    bool updating_ = false;       // the dialog itself is changing the check boxes
 
     QLineEdit* listFile_ = nullptr;
     QLineEdit* search_ = nullptr;
