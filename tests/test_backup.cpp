@@ -4,6 +4,7 @@
 #include "ChannelDatabase.h"
 #include "DefaultChannels.h"
 #include "jet/JetTestSupport.h"
+#include "support/ErrorOf.h"
 #include "support/MemoryFileSystem.h"
 
 #include <QFile>
@@ -24,15 +25,6 @@ void PostSatelliteName(store::ChannelComponents& db, const std::u16string& name)
     db.ADOQ_SatList.Edit();
     db.ADOQ_SatListDescr.SetText(name);
     db.ADOQ_SatList.Post();
-}
-
-QString ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    }
-    return {};
 }
 
 bool IsBackupFile(const std::string& path) {

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,9 @@ jet::WarningHandler WarningsTo(std::ostream& err);
 // An error as the tool reports it: Jet's text, then the developer's detail when there is one.
 void ReportError(const std::exception& error, std::ostream& err);
 
-// Runs `argv[1..]` as the tool would; the entry point of the tests as well.
-int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// Runs `argv[1..]` as the tool would; the entry point of the tests as well. `more` are the
+// commands of libraries the build may leave out (fill, which needs Qt).
+int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,
+            std::span<const Command> more = {});
 
 } // namespace vorlek::db
