@@ -30,7 +30,6 @@ using testing::Unwritable;
 const QColor kLime(0, 255, 0);
 constexpr int kUploadMs = 90000;
 
-
 QByteArray FileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
