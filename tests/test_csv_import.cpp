@@ -206,7 +206,7 @@ private slots:
         const std::string csv = "SatID,ID,Descr,Frequency,Polarisation,SymbolRate\n1,1,Yeni,9750," +
                                 std::to_string(std::get<std::int64_t>(after[4])) + "," +
                                 std::to_string(std::get<std::int64_t>(after[5])) + "\n";
-        const ImportPlan plan = PlanImport(*file, kTPListRules, csv);
+        const ImportPlan plan = PlanImport(*file, kTPListRules, ReadCsvSheet(csv, std::nullopt));
         QVERIFY(plan.errors.empty());
         QCOMPARE(plan.updates.size(), std::size_t{1});
         QCOMPARE(std::get<std::int64_t>(plan.updates[0].after[3]), std::int64_t{9750});

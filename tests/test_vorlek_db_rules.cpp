@@ -96,7 +96,7 @@ private slots:
         QTest::newRow("import ID,Descr without a table")
             << QStringList{"import", "%db", "%csv"} << QByteArray("ID,Descr\n1,Vertical\n")
             << QStringList{"line 1: the header ID,Descr is both T_SatList's and T_PolType's",
-                           "vorlek-db import FILE TABLE CSV"};
+                           "vorlek-db import FILE TABLE IN"};
         QTest::newRow("import a polarisation ID")
             << QStringList{"import", "%db", "T_PolType", "%csv"}
             << QByteArray("ID,Descr\n0,Horizontal\n2,Circular\n")
@@ -108,7 +108,9 @@ private slots:
         QTest::newRow("import another table's export")
             << QStringList{"import", "%db", "T_PolType", "%csv"}
             << tpHeader + "1,1,A,11000,0,2000\n"
-            << QStringList{"line 1: the header is not T_PolType's (ID,Descr)"};
+            << QStringList{
+                   "line 1: the header is \"SatID,ID,Descr,Frequency,Polarisation,SymbolRate\", "
+                   "read as UTF-8 with separator \",\"; T_PolType's is ID,Descr"};
         QTest::newRow("import a table without rules")
             << QStringList{"import", "%db", "MSysObjects", "%csv"} << QByteArray("Id\n1\n")
             << QStringList{"MSysObjects cannot be imported"};
@@ -177,7 +179,7 @@ private slots:
         Write(this->csv, csv);
         const auto r = Tool(args);
         QVERIFY2(r.status == 0, r.err.c_str());
-        QCOMPARE(r.out, std::string("1 row changed\n"));
+        QVERIFY2(r.out.ends_with("\n1 row changed\n"), r.out.c_str()); // after the change's line
         QVERIFY(Field(db, table.toStdString().c_str(), std::size_t(row), std::size_t(column)) ==
                 jet::Value{name.toStdU16String()});
     }
