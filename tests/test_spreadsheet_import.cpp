@@ -42,13 +42,8 @@ void SetField(const QString& path, const char* table, std::size_t row, std::size
     db->UpdateRow(def, before, after);
 }
 
-jet::Value Field(const QString& path, const char* table, std::size_t row, std::size_t column) {
-    auto db = jet::Database::Open(path.toStdString());
-    return db->ReadRows(db->Table(table))[row].values[column];
-}
-
 QString Name(const QString& path, const char* table, std::size_t row, std::size_t column) {
-    const jet::Value v = Field(path, table, row, column);
+    const jet::Value v = jettest::FieldOf(path, table, row, column);
     const auto* text = std::get_if<std::u16string>(&v);
     return text ? QString::fromStdU16String(*text) : QString();
 }
@@ -69,12 +64,8 @@ class TestSpreadsheetImport : public QObject {
     QTemporaryDir dir{jettest::ScratchTemplate()};
     QString db, in;
 
-    // The arguments with %db and %in filled in.
     jettest::ToolResult Tool(const QStringList& args) {
-        std::vector<std::string> filled;
-        for (QString a : args)
-            filled.push_back(a.replace("%db", db).replace("%in", in).toStdString());
-        return jettest::Tool(filled);
+        return jettest::ToolWith(args, {{"%db", db}, {"%in", in}});
     }
 
 private slots:

@@ -120,11 +120,12 @@ private slots:
         const std::string sheetHead =
             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
             "<sheetData>";
-        std::string emptyRows;
-        while (emptyRows.size() < (1 << 20))
-            emptyRows += "<row/>";
+        // Elements of many bytes each: the reader meets the limit without taking long.
+        std::string wideElements;
+        while (wideElements.size() < (1 << 20))
+            wideElements += "<x a=\"" + std::string(1000, 'a') + "\"/>";
         QTest::newRow("a zip bomb: 100 MiB of sheet")
-            << withSheet({"xl/worksheets/first.xml", sheetHead, emptyRows, 100,
+            << withSheet({"xl/worksheets/first.xml", sheetHead, wideElements, 100,
                           "</sheetData></worksheet>"})
             << "xl/worksheets/first.xml holds more than 16 MiB";
         QTest::newRow("a zip bomb: 100 MiB of one text")

@@ -57,7 +57,7 @@ DecodedText DecodeText(std::string_view bytes, std::optional<TextEncoding> force
         encoding = TextEncoding::Utf16LE;
     else if (beBom)
         encoding = TextEncoding::Utf16BE;
-    else if (!utf8Bom && !Utf8ToUtf16(bytes))
+    else if (!utf8Bom && !IsValidUtf8(bytes))
         encoding = TextEncoding::Windows1254;
 
     switch (encoding) {

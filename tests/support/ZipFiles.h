@@ -1,9 +1,9 @@
-// Zip archives made in a test, for the .xlsx reader: small workbooks written by hand, and
-// hostile ones whose parts are far larger than the archive.
+// Zip archives made in a test or a benchmark, for the .xlsx reader: small workbooks written by
+// hand, and hostile ones whose parts are far larger than the archive.
 #pragma once
 
-#include <QTest>
 #include <minizip/zip.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,25 +17,29 @@ struct ZipEntry {
     std::string tail = {};
 };
 
+// Throws std::runtime_error when minizip fails.
 inline void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+    const auto check = [&](bool ok) {
+        if (!ok)
+            throw std::runtime_error("cannot write the zip archive " + path);
+    };
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    QVERIFY(zip);
+    check(zip != nullptr);
     for (const ZipEntry& e : entries) {
-        QCOMPARE(zipOpenNewFileInZip64(zip, e.name.c_str(), nullptr, nullptr, 0, nullptr, 0,
-                                       nullptr, Z_DEFLATED, Z_BEST_SPEED, 1),
-                 ZIP_OK);
+        check(zipOpenNewFileInZip64(zip, e.name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                    Z_DEFLATED, Z_BEST_SPEED, 1) == ZIP_OK);
         const auto put = [&](const std::string& s) {
             if (!s.empty())
-                QCOMPARE(zipWriteInFileInZip(zip, s.data(), static_cast<unsigned>(s.size())),
-                         ZIP_OK);
+                check(zipWriteInFileInZip(zip, s.data(), static_cast<unsigned>(s.size())) ==
+                      ZIP_OK);
         };
         put(e.head);
         for (std::size_t i = 0; i < e.repeat; ++i)
             put(e.body);
         put(e.tail);
-        QCOMPARE(zipCloseFileInZip(zip), ZIP_OK);
+        check(zipCloseFileInZip(zip) == ZIP_OK);
     }
-    QCOMPARE(zipClose(zip, nullptr), ZIP_OK);
+    check(zipClose(zip, nullptr) == ZIP_OK);
 }
 
 inline const char* kWorkbookXml =

@@ -57,9 +57,10 @@ std::optional<std::string> ReadInput(const std::string& path, std::ostream& err)
         err << "vorlek-db: cannot read " << path << "\n";
         return std::nullopt;
     }
-    std::string bytes(store::kMaxImportFileBytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::string bytes;
+    char chunk[1 << 16];
+    while (bytes.size() <= store::kMaxImportFileBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
         err << "vorlek-db: cannot read " << path << "\n";
         return std::nullopt;
