@@ -283,6 +283,13 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.xlsx"});
         const auto refused = Tool({"export", "--excel", "%db", "T_SatList", "-o", "%in"});
         QCOMPARE(refused.status, 1);
+        // Written whole, then not put in place: the temporary file goes too.
+        in = out.filePath("folder.csv");
+        QVERIFY(QDir(out.path()).mkpath("folder.csv/inside"));
+        const auto notPlaced = Tool({"export", "%db", "T_SatList", "-o", "%in"});
+        QCOMPARE(notPlaced.status, 1);
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"folder.csv", "list.xlsx"}));
         in = out.filePath("no/such/folder/list.csv");
         const auto unwritable = Tool({"export", "%db", "T_SatList", "-o", "%in"});
         QCOMPARE(unwritable.status, 1);
