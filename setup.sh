@@ -44,6 +44,6 @@ if [ "$mode" = run ]; then
 fi
 
 CC=clang CXX=clang++ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DVORLEK_SANITIZE=ON -DVORLEK_FUZZ=ON
+    -DVORLEK_SANITIZE=ON -DVORLEK_FUZZ=ON -DVORLEK_WERROR=ON
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure -j2

@@ -26,6 +26,16 @@ struct PtyPair {
             ::close(master);
         master = -1;
     }
+    // Everything that arrives until nothing more has come for 200 ms.
+    QByteArray ReadUntilQuiet() const {
+        QByteArray all;
+        for (int quiet = 0; quiet < 10; ::usleep(20000)) {
+            const QByteArray chunk = ReadAll();
+            all += chunk;
+            quiet = chunk.isEmpty() ? quiet + 1 : 0;
+        }
+        return all;
+    }
     QByteArray ReadAll() const {
         QByteArray all;
         char buf[4096];

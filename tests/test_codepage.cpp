@@ -52,8 +52,13 @@ private slots:
             QCOMPARE(QString::fromStdU16String(*u16), QString::fromUtf8(text));
             QCOMPARE(Utf16ToUtf8(*u16), std::string(text));
         }
-        QVERIFY(!Utf8ToUtf16("a\xFF"));
-        QVERIFY(!Utf8ToUtf16("\xED\xA0\x80")); // an encoded surrogate
+        for (const char* broken :
+             {"a\xFF", "\xED\xA0\x80" /* an encoded surrogate */, "\xC0\xAF" /* '/' overlong */,
+              "\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xC1\xBF",
+              "\xF4\x90\x80\x80" /* past U+10FFFF */, "\xE2\x82"})
+            QVERIFY2(!Utf8ToUtf16(broken), broken);
+        QVERIFY(Utf8ToUtf16("\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80")); // the shortest of each length
+        QCOMPARE(Utf8ToWindows1254("\xC0\xAF"), std::string("??"));
         QCOMPARE(Utf16ToUtf8(u"a\xD800"), std::string("a\xEF\xBF\xBD"));
     }
 

@@ -1,4 +1,6 @@
 #include "ChannelDatabase.h"
+#include "DefaultChannels.h"
+#include "support/MemoryFileSystem.h"
 #include "support/MemoryTableFile.h"
 
 #include <QTest>
@@ -25,24 +27,10 @@ struct Fixture {
             [this, held = std::shared_ptr<MemoryTableFile>(owned.release())](
                 const std::string& path) mutable -> std::unique_ptr<TableFile> {
                 openedPath = path;
-                return std::unique_ptr<TableFile>(new Forward(held));
+                return std::make_unique<SharedTableFile>(held);
             });
         db->OpenChannelDatabase("/opt/vorlek/VorlekII.mdb");
     }
-
-    // Lets the test keep the file while the connection owns "it".
-    struct Forward : TableFile {
-        explicit Forward(std::shared_ptr<MemoryTableFile> f) : f(std::move(f)) {}
-        std::shared_ptr<MemoryTableFile> f;
-        const jet::TableDef& Table(const std::string& n) const override { return f->Table(n); }
-        std::vector<jet::Row> ReadRows(const jet::TableDef& t) const override {
-            return f->ReadRows(t);
-        }
-        void UpdateRow(const jet::TableDef& t, const jet::Row& b,
-                       const std::vector<jet::Value>& a) override {
-            f->UpdateRow(t, b, a);
-        }
-    };
 };
 
 template <class F> QString ErrorOf(F&& f) {
@@ -223,6 +211,28 @@ private slots:
         QCOMPARE(std::get<std::u16string>(stored[2]), U(u"ABCDEFGHIJKL"));
         QCOMPARE(ErrorOf([&] { f.db->ADOQ_TPListFrequency.SetInteger(1); }),
                  QStringLiteral("Dataset not in edit or insert mode"));
+    }
+
+    void aWarningAfterAPostedRowGoesToTheConnection() {
+        // The journal stays behind after the row is in: the post is done, and says so apart.
+        testing::MemoryFileSystem fs;
+        jet::CreateDatabase(kDatabaseFileName, ChannelTables(true), fs);
+        fs.beforeOp = [](const testing::FileOp& op) {
+            if (op.kind == testing::FileOp::Remove)
+                throw os::FileError(os::FileProblem::Denied, "refused by the test");
+        };
+        ChannelComponents db(Connection::JetOpener(fs));
+        std::vector<std::string> warnings;
+        db.ADOConn.OnWarning = [&](const std::string& w) { warnings.push_back(w); };
+        db.OpenChannelDatabase(kDatabaseFileName);
+        db.ADOQ_SatList.Edit();
+        db.ADOQ_SatListDescr.SetText(u"Yeni");
+        db.ADOQ_SatList.Post();
+        QCOMPARE(db.ADOQ_SatList.State(), DataSetState::Browse);
+        QCOMPARE(warnings.size(), std::size_t{1});
+        QVERIFY2(QString::fromStdString(warnings[0]).contains("journal"), warnings[0].c_str());
+        auto file = jet::Database::Open(kDatabaseFileName, fs);
+        QCOMPARE(file->ReadRows(file->Table("T_SatList"))[0].values[1], jet::Value{U(u"Yeni")});
     }
 
     void releasingTheFreezeSendsOneChangeNotice() {

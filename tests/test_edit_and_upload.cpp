@@ -7,6 +7,8 @@
 #include "jet/JetTestSupport.h"
 #include "support/ChannelFiles.h"
 #include "support/ShownErrors.h"
+#include "support/UserInput.h"
+#include "support/WindowTests.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,21 +20,9 @@
 
 namespace {
 
+using namespace user_input;
+
 constexpr int kDescr = 2, kFrequency = 3, kPolarisation = 4;
-
-void FocusCell(QAbstractItemView* view, const QModelIndex& index) {
-    view->setFocus(Qt::MouseFocusReason);
-    view->setCurrentIndex(index);
-}
-
-void Type(const QString& text) {
-    for (const QChar c : text)
-        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-}
-
-void Press(Qt::Key key) {
-    QTest::keyClick(QApplication::focusWidget(), key);
-}
 
 } // namespace
 
@@ -108,6 +98,6 @@ private slots:
 int main(int argc, char** argv) {
     VorlekApplication app(argc, argv);
     TestEditAndUpload test;
-    return QTest::qExec(&test, argc, argv);
+    return ExecWindowTests(test, argc, argv);
 }
 #include "test_edit_and_upload.moc"

@@ -110,7 +110,11 @@ private slots:
         });
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
+        // The program's handlers catch their own; this one leaves it to the last resort,
+        // which shows it all the same and counts it, so the window tests can tell.
+        const int lastResort = VorlekApplication::LastResortCatches();
         QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(VorlekApplication::LastResortCatches(), lastResort + 1);
         QCOMPARE(clicks, 1);
         QCOMPARE(shown.boxes.size(), 1);
         QCOMPARE(shown.boxes.first().text,

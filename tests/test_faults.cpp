@@ -10,9 +10,12 @@
 #include "support/ChannelFiles.h"
 #include "support/MeterRun.h"
 #include "support/ShownErrors.h"
+#include "support/UserInput.h"
+#include "support/WindowTests.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -41,20 +44,33 @@ QByteArray FileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
 }
 
-// An edit posted from the event loop, the way the grid posts one, so a
-// failure reaches the application's error box.
-void EditRow(TForm1& form, vorlek::store::Query& query, vorlek::store::Field& field, int record,
-             const std::u16string& text) {
-    query.MoveTo(record);
-    query.Edit();
-    field.SetText(text);
-    QMetaObject::invokeMethod(
-        &form, [&query] { query.Post(); }, Qt::QueuedConnection);
-    QCoreApplication::processEvents();
+// An edit made in the grid as a user makes it: the name typed over, Enter,
+// then a click on another satellite (or on its own, from one of its
+// transponders), which writes the row. A transponder (a record of its query)
+// is edited in its opened satellite.
+void EditInGrid(TForm1& form, int tpRecord, const QString& text) {
+    using namespace user_input;
+    QTreeView* satellites = form.cxGrid1->SatelliteView();
+    const int satRecord = tpRecord < 0 ? 0 : tpRecord / 8;
+    if (tpRecord < 0) {
+        FocusCell(satellites, satellites->model()->index(satRecord, 1));
+    } else {
+        form.cxGrid1->SetExpanded(satRecord, true);
+        Settle();
+        QTableView* table = form.cxGrid1->TransponderView(satRecord);
+        FocusCell(table, table->model()->index(tpRecord % 8, 2));
+    }
+    Press(Qt::Key_F2);
+    OpenLineEdit()->setText(text);
+    Press(Qt::Key_Return);
+    const QModelIndex other = satellites->model()->index(satRecord + (tpRecord < 0), 1);
+    satellites->scrollTo(other);
+    Click(satellites, other);
+    Settle();
 }
 
 void EditFirstSatellite(TForm1& form) {
-    EditRow(form, form.ADOQ_SatList, form.ADOQ_SatListDescr, 0, u"Yeni Uydu");
+    EditInGrid(form, -1, QStringLiteral("Yeni Uydu"));
 }
 
 const std::u16string kLongTPName(12, u'\u015E'); // Ş
@@ -83,29 +99,52 @@ int FillTransponderPages(const QString& path) {
     return -1;
 }
 
-// Makes the database file unwritable for as long as it lives.
+// Makes the database file, or only the folder it lies in, unwritable for as
+// long as it lives. Root writes anything its permissions forbid, so as root a
+// read-only mount does it (the folder's, with the file mounted writable on
+// top of it for the folder alone).
 class Unwritable {
 public:
-    Unwritable(const QString& dir, const QString& file) : dir_(dir.toLocal8Bit()) {
+    enum What { FileAndFolder, FolderOnly };
+
+    Unwritable(const QString& dir, const QString& file, What what = FileAndFolder)
+        : dir_(dir.toLocal8Bit()), file_(file.toLocal8Bit()) {
         if (geteuid() != 0) {
-            ok_ = ::chmod(file.toLocal8Bit().constData(), 0444) == 0;
+            ok_ = what == FolderOnly ? ::chmod(dir_.constData(), 0555) == 0
+                                     : ::chmod(file_.constData(), 0444) == 0;
+            restoreFolder_ = what == FolderOnly && ok_;
             return;
         }
-        if (!g_privateMounts)
+        if (!g_privateMounts || !writable_.isValid())
             return;
-        mounted_ = ::mount(dir_.constData(), dir_.constData(), nullptr, MS_BIND, nullptr) == 0;
-        ok_ = mounted_ && ::mount(nullptr, dir_.constData(), nullptr,
-                                  MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        const QByteArray writable = writable_.path().toLocal8Bit();
+        const QByteArray writableFile = writable + '/' + QFileInfo(file).fileName().toLocal8Bit();
+        ok_ = (what == FileAndFolder || Bind(dir_, writable)) && Bind(dir_, dir_) &&
+              ::mount(nullptr, dir_.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                      nullptr) == 0 &&
+              (what == FileAndFolder || Bind(writableFile, file_));
     }
     ~Unwritable() {
-        if (mounted_)
-            ::umount2(dir_.constData(), MNT_DETACH);
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
+            ::umount2(it->constData(), MNT_DETACH);
+        if (restoreFolder_)
+            ::chmod(dir_.constData(), 0755);
     }
     bool Ok() const { return ok_; }
 
 private:
+    bool Bind(const QByteArray& from, const QByteArray& to) {
+        if (::mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return false;
+        mounts_.push_back(to);
+        return true;
+    }
+
     QByteArray dir_;
-    bool mounted_ = false;
+    QByteArray file_;
+    QTemporaryDir writable_;
+    std::vector<QByteArray> mounts_;
+    bool restoreFolder_ = false;
     bool ok_ = false;
 };
 
@@ -241,6 +280,70 @@ private slots:
         form.close();
     }
 
+    // A database that opens but cannot be written is said up front, in the
+    // caption; the window still shows and uploads it. A refused edit is one
+    // real box per action - none comes back by itself - and stays in
+    // editing; Escape abandons it, or closing shows it once more and closes.
+    void readOnlyDatabaseInTheWindow_data() {
+        QTest::addColumn<int>("what");
+        QTest::addColumn<QString>("end"); // how the window is left after a refused edit
+        QTest::newRow("file, closed with the edit") << int(Unwritable::FileAndFolder) << "close";
+        QTest::newRow("file, edit abandoned") << int(Unwritable::FileAndFolder) << "Escape";
+        // The journal and the backup go beside the file; the engine refuses
+        // their writes, so here only the caption and the upload are looked at.
+        QTest::newRow("folder only") << int(Unwritable::FolderOnly) << "";
+    }
+    void readOnlyDatabaseInTheWindow() {
+        using namespace user_input;
+        QFETCH(int, what);
+        QFETCH(QString, end);
+        QTemporaryDir dir;
+        const QString db = testing::CreateChannelFile(dir.path());
+        const QByteArray before = FileBytes(db);
+        Unwritable readOnly(dir.path(), db, static_cast<Unwritable::What>(what));
+        if (!readOnly.Ok())
+            QSKIP("root, and no private mount namespace for a read-only mount");
+        QCOMPARE(QFileInfo(db).isWritable(), what == Unwritable::FolderOnly);
+
+        ShownErrors errors(true);
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Digital Vorlek (read-only)"));
+        PtyPair pty;
+        QVERIFY(pty.Ok());
+        Connect(form, pty.path);
+        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
+        QByteArray sent;
+        QTRY_COMPARE((sent += pty.ReadAll()).size(), qsizetype(vorlek::kFrameSize)); // satellite 1
+        QVERIFY(errors.texts.isEmpty());
+        if (end.isEmpty())
+            return;
+
+        QTreeView* satellites = form.cxGrid1->SatelliteView();
+        const QModelIndex name = satellites->model()->index(0, 1);
+        const QString stored = name.data().toString();
+        FocusCell(satellites, name);
+        Type("Yeni");
+        Press(Qt::Key_Return);
+        Press(Qt::Key_Down);
+        Settle();
+        const QString refused = vorlek::jet::msg::kReadOnly;
+        QCOMPARE(errors.texts, QStringList{refused});
+        QCOMPARE(form.ADOQ_SatList.State(), vorlek::store::DataSetState::Edit);
+        QCOMPARE(form.ADOQ_SatListDescr.AsText(), std::u16string(u"Yeni"));
+        if (end == "Escape") {
+            Press(Qt::Key_Escape);
+            QCOMPARE(form.ADOQ_SatList.State(), vorlek::store::DataSetState::Browse);
+            QCOMPARE(name.data().toString(), stored);
+        }
+        form.close();
+        QVERIFY(!form.isVisible());
+        QCOMPARE(errors.texts,
+                 (end == "Escape" ? QStringList{refused} : QStringList{refused, refused}));
+        QCOMPARE(FileBytes(db), before);
+    }
+
     void refusedWriteLeavesTheFileAsItWas_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
@@ -274,6 +377,8 @@ private slots:
         }
         ShownErrors errors;
         TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(errors.texts.isEmpty());
         QVERIFY(form.ADOQ_SatList.Active());
 
@@ -286,9 +391,9 @@ private slots:
             limit = std::make_unique<FileSizeLimit>(at);
             QVERIFY(limit->Ok());
         }
-        if (growing >= 0)
-            EditRow(form, form.ADOQ_TPList, form.ADOQ_TPListDescr, growing, kLongTPName);
-        else
+        if (growing >= 0) {
+            EditInGrid(form, growing, QString::fromStdU16String(kLongTPName));
+        } else
             EditFirstSatellite(form);
         limit.reset();
 
@@ -316,6 +421,9 @@ private slots:
         QTest::newRow("rewritten with another list") << "rewrite" << changed;
         // The name now leads to a new file; the old one, still open, takes the edit.
         QTest::newRow("renamed over") << "rename" << QString();
+        // The same row, changed by `vorlek-db set` meanwhile: refused, never overwritten; the
+        // window shows the message and keeps the user's text in the open edit.
+        QTest::newRow("row changed by another program") << "set" << changed;
     }
     void fileChangedUnderneath() {
         QFETCH(QString, change);
@@ -333,6 +441,8 @@ private slots:
 
         ShownErrors errors;
         TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(errors.texts.isEmpty());
         if (change.startsWith("truncate:")) {
             const QString to = change.mid(9);
@@ -347,6 +457,12 @@ private slots:
             const QByteArray replacement = FileBytes(otherDb);
             QVERIFY(f.resize(0));
             QCOMPARE(f.write(replacement), qint64(replacement.size()));
+        } else if (change == "set") {
+            QProcess tool;
+            tool.start(QStringLiteral(VORLEK_BINARY_DIR "/bin/vorlek-db"),
+                       {"set", db, "T_SatList", "ID=1", "Descr=Theirs"});
+            QVERIFY(tool.waitForFinished(30000));
+            QCOMPARE(tool.exitCode(), 0);
         } else {
             QVERIFY(::rename(otherDb.toLocal8Bit().constData(), db.toLocal8Bit().constData()) == 0);
         }
@@ -403,6 +519,6 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN); // a refused write fails with EFBIG instead
     VorlekApplication app(argc, argv);
     TestFaults test;
-    return QTest::qExec(&test, argc, argv);
+    return ExecWindowTests(test, argc, argv);
 }
 #include "test_faults.moc"

@@ -84,13 +84,13 @@ private slots:
         QVERIFY(editor);
         Press(Qt::Key_Return);
         if (stored < 0) {
-            QCOMPARE(App()->errors, QStringList{QStringLiteral("Value out of bounds")});
+            QCOMPARE(App()->errors, QStringList{QStringLiteral("Value out of bounds.")});
             QCOMPARE(OpenLineEdit(), editor); // still open, text selected
             QCOMPARE(editor->selectedText(), editor->text());
             // Moving to another row is refused the same way.
             App()->errors.clear();
             Press(Qt::Key_Down);
-            QCOMPARE(App()->errors, QStringList{QStringLiteral("Value out of bounds")});
+            QCOMPARE(App()->errors, QStringList{QStringLiteral("Value out of bounds.")});
             QCOMPARE(table->currentIndex().row(), 0);
             App()->errors.clear();
             Press(Qt::Key_Escape);
@@ -177,9 +177,10 @@ private slots:
         int clicks = 0;
         QObject::connect(f.upload, &QPushButton::clicked, [&] { ++clicks; });
         QTest::mouseClick(f.upload, Qt::LeftButton);
-        QCOMPARE(App()->errors, QStringList{QStringLiteral("Value out of bounds")});
+        QCOMPARE(App()->errors, QStringList{QStringLiteral("Value out of bounds.")});
         QVERIFY(editor->isVisible());
         QCOMPARE(editor->text(), QStringLiteral("999"));
+        QTRY_COMPARE(Focus(), editor); // back, ready to be typed over
         QCOMPARE(editor->selectedText(), QStringLiteral("999"));
         QCOMPARE(clicks, 1);
         QCOMPARE(f.file->writes, 0);
@@ -187,7 +188,7 @@ private slots:
         // A click on another row is refused the same way; the row keeps the focus.
         App()->errors.clear();
         Click(table, table->model()->index(3, kTPDescr));
-        QCOMPARE(App()->errors, QStringList{QStringLiteral("Value out of bounds")});
+        QCOMPARE(App()->errors, QStringList{QStringLiteral("Value out of bounds.")});
         QCOMPARE(table->currentIndex().row(), 0);
         Settle();
         QCOMPARE(Focus(), editor);

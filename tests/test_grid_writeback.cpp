@@ -113,17 +113,83 @@ private slots:
         Press(Qt::Key_Return);
         f.file->failNextWrite = "Disk or network error";
         Click(f.tree(), f.sat(2));
-        QCOMPARE(App()->errors, QStringList{QStringLiteral("Disk or network error")});
+        QCOMPARE(App()->errors, QStringList{QStringLiteral("Disk or network error.")});
         QCOMPARE(f.db->ADOQ_SatList.State(), DataSetState::Edit);
         QCOMPARE(f.db->ADOQ_SatList.RecNo(), 0);
         QCOMPARE(f.tree()->currentIndex().row(), 0);
         QCOMPARE(f.sat(0).data().toString(), QStringLiteral("Eutelsat"));
         QCOMPARE(f.file->writes, 0);
         App()->errors.clear();
+        Settle(); // the user's next action
         Click(f.tree(), f.sat(2));
         QVERIFY(App()->errors.isEmpty());
         QCOMPARE(f.file->writes, 1);
         QCOMPARE(f.storedText("T_SatList", 0, 1), QStringLiteral("Eutelsat"));
+    }
+
+    // Each way of leaving a row that cannot be written: one box (a real one,
+    // which takes the focus away and gives it back), the row still in
+    // editing with the typed name and focused again, nothing else done; then
+    // Escape abandons the edit and the grid is as before.
+    void rowThatCannotBeWrittenIsOneBoxPerAction_data() {
+        QTest::addColumn<bool>("transponder"); // else the satellite's name is edited
+        QTest::addColumn<QString>("action");
+        for (const bool tp : {false, true}) {
+            const char* what = tp ? "transponder" : "satellite";
+            for (const char* action : {"Down", "click on a satellite", "click on a transponder",
+                                       "click on UPLOAD", "Tab to UPLOAD"})
+                QTest::addRow("%s, %s", what, action) << tp << QString(action);
+        }
+    }
+    void rowThatCannotBeWrittenIsOneBoxPerAction() {
+        QFETCH(bool, transponder);
+        QFETCH(QString, action);
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.grid->SetExpanded(0, true);
+        Settle();
+        QTableView* table = f.tps(0);
+        int clicks = 0;
+        QObject::connect(f.upload, &QPushButton::clicked, [&] { ++clicks; });
+        f.file->readOnly = true;
+        App()->shown.modal = true;
+
+        QAbstractItemView* view = transponder ? static_cast<QAbstractItemView*>(table) : f.tree();
+        const QModelIndex cell = transponder ? table->model()->index(1, kTPDescr) : f.sat(0);
+        const QString stored = cell.data().toString();
+        FocusCell(view, cell);
+        Type("Yeni");
+        Press(Qt::Key_Return);
+        if (action == "Down") {
+            Press(Qt::Key_Down);
+        } else if (action == "click on a satellite") {
+            Click(f.tree(), f.sat(3));
+        } else if (action == "click on a transponder") {
+            Click(table, table->model()->index(5, kTPDescr));
+        } else if (action == "click on UPLOAD") {
+            QTest::mouseClick(f.upload, Qt::LeftButton);
+        } else {
+            f.upload->setFocus(Qt::TabFocusReason);
+        }
+        Settle();
+
+        QCOMPARE(App()->errors, QStringList{"Cannot update.  Database or object is read-only."});
+        const Query& query = transponder ? f.db->ADOQ_TPList : f.db->ADOQ_SatList;
+        QCOMPARE(query.State(), DataSetState::Edit);
+        QCOMPARE(cell.data().toString(), QStringLiteral("Yeni"));
+        QCOMPARE(Focus(), view);
+        QCOMPARE(view->currentIndex().row(), cell.row());
+        QCOMPARE(clicks, 0); // an upload would have failed on the same row
+
+        Settle();
+        Press(Qt::Key_Escape);
+        QCOMPARE(query.State(), DataSetState::Browse);
+        QCOMPARE(cell.data().toString(), stored);
+        Click(f.tree(), f.sat(4));
+        QTest::mouseClick(f.upload, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(App()->errors.size(), 1);
+        QCOMPARE(f.file->writes, 0);
     }
 };
 

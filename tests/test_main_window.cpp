@@ -2,12 +2,15 @@
 #include "Fonts.h"
 #include "Unit1.h"
 #include "support/ChannelFiles.h"
+#include "support/ShownErrors.h"
+#include "support/UserInput.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +40,36 @@ private slots:
         QDir::setCurrent(previous);
         QCOMPARE(shown, QStringList{testing::MissingDatabaseText(
                             QCoreApplication::applicationDirPath() + "/VorlekII.mdb")});
+    }
+
+    // A value the editor refuses, still open when the window is closed, is
+    // not dropped without a word: the refusal is shown and the window stays
+    // open with the cell editing. Escape, then close, ends it.
+    void closingWithARefusedValueKeepsTheWindowOpen() {
+        using namespace user_input;
+        QTemporaryDir dir;
+        testing::CreateChannelFile(dir.path());
+        ShownErrors errors;
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.cxGrid1->SetExpanded(0, true);
+        Settle();
+        QTableView* table = form.cxGrid1->TransponderView(0);
+        FocusCell(table, table->model()->index(0, 3)); // the frequency
+        Type("999");
+        QLineEdit* editor = OpenLineEdit();
+        QVERIFY(editor);
+
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QCOMPARE(errors.texts, QStringList{"Value out of bounds."});
+        QCOMPARE(Focus(), editor);
+        QCOMPARE(editor->selectedText(), QStringLiteral("999"));
+
+        Press(Qt::Key_Escape);
+        QVERIFY(form.close());
+        QCOMPARE(errors.texts.size(), 1);
     }
 
     void geometry_data() {

@@ -56,7 +56,7 @@ private slots:
         const Bytes sat0 = SatFrame(0, "Doğu 1");
         const Bytes tp9 = TPFrame(9, "", 11000, 1, 27500);
         Bytes badCheck = sat0;
-        badCheck.back() ^= 1;
+        badCheck[kFrameSize - 1] ^= 1; // the check byte
         Bytes wrongCommand = sat0;
         wrongCommand[1] = 0x21;
         // The check byte is still right, so only the address rules it out.

@@ -149,6 +149,10 @@ private slots:
         const qint64 written = link.Send(big.data(), big.size());
         QVERIFY(written > 0);
         QVERIFY(written < qint64(big.size()));
+        // What the driver still holds is thrown away: the far end never
+        // receives all that was written.
+        link.DiscardOutput();
+        QVERIFY(pty.ReadUntilQuiet().size() < written);
     }
 
     void vanishedDeviceClosesThePort() {

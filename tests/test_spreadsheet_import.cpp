@@ -120,6 +120,14 @@ private slots:
             << QByteArray("ID;Descr\r\n2;KANAL \xDE\x92\r\n")
             << QStringList{"--encoding", "windows-1254"} << 0 << renamed + "\"KANAL Ş’\""
             << "KANAL Ş’";
+        // An overlong form hides a '/' from whoever checks the bytes: it is not UTF-8.
+        QTest::newRow("overlong UTF-8 is Windows-1254 text")
+            << QByteArray("ID,Descr\n2,A\xC0\xAF\n") << QStringList() << 0 << renamed + "\"AÀ¯\""
+            << "AÀ¯";
+        QTest::newRow("overlong UTF-8 when UTF-8 is forced")
+            << QByteArray("ID,Descr\n2,A\xC0\xAF\n") << QStringList{"--encoding", "utf-8"} << 1
+            << "line 2: Descr is not UTF-8 text"
+            << "";
         QTest::newRow("Latin-1 lost a letter")
             << QByteArray("ID,Descr\n2,?ov\n") << QStringList() << 1
             << "line 2: " + renamed + "\"?ov\": a letter became \"?\""

@@ -6,6 +6,7 @@
 #include "support/ChannelFiles.h"
 #include "support/MeterRun.h"
 #include "support/ShownErrors.h"
+#include "support/WindowTests.h"
 
 #include <QFile>
 #include <QProcess>
@@ -133,9 +134,35 @@ private slots:
         const QColor normal = form.BT_CONNECT->palette().color(QPalette::ButtonText);
         Connect(form, pty.path);
         QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), kLime);
+        QCOMPARE(form.BT_CONNECT->toolTip(), "Connected to " + pty.path);
+        // No box: the caption and the tooltip say it, the tooltip in the system's words.
+        ShownErrors errors;
         Connect(form, "/dev/does-not-exist");
         QVERIFY(!form.CPD.IsOpen());
         QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), normal);
+        QCOMPARE(form.BT_CONNECT->toolTip(),
+                 QStringLiteral("Not connected: No such file or directory"));
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    // A frame the stalled line does not take is given up whole, with what the
+    // driver still holds: no part of it reaches the meter later. No box.
+    void aStalledFrameIsThrownAway() {
+        QTemporaryDir dir;
+        testing::CreateChannelFile(dir.path());
+        PtyPair pty;
+        QVERIFY(pty.Ok());
+        ShownErrors errors;
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        Connect(form, pty.path);
+        // Nobody reads the meter's end: the line fills and stays full.
+        const std::vector<std::uint8_t> waiting(4 << 20, 0x55);
+        const qint64 queued = form.CPD.Send(waiting.data(), waiting.size());
+        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
+        const QByteArray received = pty.ReadUntilQuiet();
+        QVERIFY(received.size() < queued);
+        QVERIFY(!received.contains(char(vorlek::kStartByte)));
+        QVERIFY(errors.texts.isEmpty());
     }
 
     void closingTheWindowReleasesThePort() {
@@ -158,6 +185,6 @@ private slots:
 int main(int argc, char** argv) {
     VorlekApplication app(argc, argv);
     TestUploadWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return ExecWindowTests(test, argc, argv);
 }
 #include "test_upload_window.moc"

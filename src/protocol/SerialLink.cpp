@@ -26,6 +26,7 @@ bool SerialLink::Connect(const QString& portName) {
     Close();
     portName_ = portName;
     if (OpenPort()) {
+        lastError_.clear();
         poll_.start();
         SetOpen(true);
     }
@@ -49,8 +50,21 @@ QString SerialLink::PortName() const {
     return portName_;
 }
 
+QString SerialLink::DevicePath() const {
+    return QString::fromStdString(PortDevicePath(portName_.toStdString()));
+}
+
+QString SerialLink::LastError() const {
+    return lastError_;
+}
+
+void SerialLink::KeepError() {
+    lastError_ = port_.errorString();
+    port_.clearError();
+}
+
 bool SerialLink::OpenPort() {
-    port_.setPortName(QString::fromStdString(PortDevicePath(portName_.toStdString())));
+    port_.setPortName(DevicePath());
     port_.setBaudRate(QSerialPort::Baud9600);
     port_.setDataBits(QSerialPort::Data8);
     port_.setParity(QSerialPort::NoParity);
@@ -58,7 +72,7 @@ bool SerialLink::OpenPort() {
     port_.setFlowControl(QSerialPort::NoFlowControl);
     port_.setReadBufferSize(kQueueSize);
     if (!port_.open(QIODevice::ReadWrite)) {
-        port_.clearError();
+        KeepError();
         return false;
     }
     // A pseudo-terminal has no modem-control lines; only there may DTR and
@@ -72,8 +86,8 @@ bool SerialLink::OpenPort() {
     };
     if (!lineSet(port_.setDataTerminalReady(true)) || !lineSet(port_.setRequestToSend(false)) ||
         !port_.clear(QSerialPort::AllDirections)) {
+        KeepError();
         port_.close();
-        port_.clearError();
         return false;
     }
     return true;
@@ -94,6 +108,7 @@ void SerialLink::OnError(QSerialPort::SerialPortError error) {
         (error != QSerialPort::ResourceError && error != QSerialPort::ReadError))
         return;
     lossPending_ = true;
+    lastError_ = port_.errorString();
     poll_.stop();
     // Closed from the event loop, not from inside the port's own notification.
     QMetaObject::invokeMethod(
@@ -112,6 +127,11 @@ void SerialLink::SetOpen(bool open) {
         return;
     open_ = open;
     emit OpenChanged(open);
+}
+
+void SerialLink::DiscardOutput() {
+    if (port_.isOpen() && !port_.clear(QSerialPort::Output))
+        port_.clearError();
 }
 
 qint64 SerialLink::Send(const std::uint8_t* data, std::size_t count) {

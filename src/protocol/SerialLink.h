@@ -29,10 +29,18 @@ public:
     void Close();
     bool IsOpen() const;
     QString PortName() const;
+    // The device the port name stands for (COM1 is /dev/ttyS0).
+    QString DevicePath() const;
+    // Why the port is not open, in the system's words ("No such file or
+    // directory", "Permission denied"): from the last failed connect or the
+    // device going away; empty while open.
+    QString LastError() const;
 
     // Writes nothing and returns 0 on a closed port; otherwise the number of
     // bytes written before all were taken or the line stalled.
     qint64 Send(const std::uint8_t* data, std::size_t count);
+    // Throws away what is still waiting to go out, in the link and in the driver.
+    void DiscardOutput();
 
 signals:
     void ReceiveData(const QByteArray& data);
@@ -46,12 +54,14 @@ private:
     void Poll();
     void OnError(QSerialPort::SerialPortError error);
     void SetOpen(bool open);
+    void KeepError();
 
     QSerialPort port_;
     QTimer poll_;
     QString portName_ = QStringLiteral("COM7");
     bool open_ = false;
     bool lossPending_ = false;
+    QString lastError_;
 };
 
 } // namespace vorlek

@@ -18,9 +18,9 @@
 namespace vorlek::store {
 
 struct RowUpdate {
-    int line = 0; // of the file, where the row's new values were read
     jet::Row before;
     std::vector<jet::Value> after;
+    int line = 0; // of the file, where the row's new values were read
 };
 
 struct ImportPlan {
@@ -37,7 +37,7 @@ ImportPlan PlanImport(const jet::Database& db, const ChannelTable& table, const 
 // T_PolType share theirs); for a file that does not name its table.
 std::vector<const ChannelTable*> TablesWithHeader(const ImportSheet& sheet);
 
-// All or nothing: when a write fails, the rows already written are put back.
+// One transaction: every changed row is written, or none, across a crash too.
 void ApplyImport(jet::Database& db, const ImportPlan& plan);
 
 } // namespace vorlek::store

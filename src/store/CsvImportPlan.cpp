@@ -162,7 +162,7 @@ void PlanLine(TypedLine& line, const ChannelTable& rules, const std::vector<std:
             fail(std::move(problem));
     }
     if (row && plan.errors.size() == errorsBefore && after != row->values)
-        plan.updates.push_back({line.line, *row, std::move(after)});
+        plan.updates.push_back({*row, std::move(after), line.line});
 }
 
 bool IsHeaderOf(const CsvRecord& header, const ChannelTable& rules) {

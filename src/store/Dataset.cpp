@@ -68,6 +68,10 @@ public:
                    const std::vector<jet::Value>& after) override {
         db_->UpdateRow(table, before, after);
     }
+    void SetWarningHandler(jet::WarningHandler handler) override {
+        db_->SetWarningHandler(std::move(handler));
+    }
+    bool ReadOnly() const override { return db_->ReadOnly(); }
 
 private:
     std::unique_ptr<jet::Database> db_;
@@ -77,9 +81,9 @@ private:
 
 // --- Connection ---
 
-Connection::Opener Connection::JetOpener() {
-    return [](const std::string& path) -> std::unique_ptr<TableFile> {
-        return std::make_unique<JetFile>(jet::Database::Open(path));
+Connection::Opener Connection::JetOpener(os::FileSystem& fs) {
+    return [&fs](const std::string& path) -> std::unique_ptr<TableFile> {
+        return std::make_unique<JetFile>(jet::Database::Open(path, fs));
     };
 }
 
@@ -88,8 +92,11 @@ Connection::Connection(Opener opener) : opener_(std::move(opener)) {}
 Connection::~Connection() = default;
 
 void Connection::Open() {
-    if (!file_)
-        file_ = opener_(DataSourceOf(ConnectionString));
+    if (file_)
+        return;
+    file_ = opener_(DataSourceOf(ConnectionString));
+    if (OnWarning)
+        file_->SetWarningHandler(OnWarning);
 }
 
 void Connection::Close() {

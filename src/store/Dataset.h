@@ -33,6 +33,11 @@ public:
     virtual std::vector<jet::Row> ReadRows(const jet::TableDef& table) const = 0;
     virtual void UpdateRow(const jet::TableDef& table, const jet::Row& before,
                            const std::vector<jet::Value>& after) = 0;
+    // Where to say that something went wrong after a write was done.
+    virtual void SetWarningHandler(jet::WarningHandler) {}
+    // The file opened, but no row of it can be written (its permissions, a
+    // read-only medium).
+    virtual bool ReadOnly() const = 0;
 };
 
 class Connection {
@@ -40,17 +45,21 @@ public:
     // Opens the file named by the "Data Source" of the connection string.
     using Opener = std::function<std::unique_ptr<TableFile>(const std::string& path)>;
 
-    // Opens the file with the Jet engine.
-    static Opener JetOpener();
+    // Opens the file with the Jet engine, through `fs`.
+    static Opener JetOpener(os::FileSystem& fs = os::SystemFileSystem());
 
     explicit Connection(Opener opener = JetOpener());
     ~Connection();
 
     std::string ConnectionString;
+    // Given to the file at open: told of trouble after a write that was done.
+    jet::WarningHandler OnWarning;
 
     void Open();
     void Close();
     bool Connected() const { return file_ != nullptr; }
+    // Connected to a file that cannot be written.
+    bool ReadOnly() const { return file_ && file_->ReadOnly(); }
     TableFile& File();
 
 private:

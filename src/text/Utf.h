@@ -29,6 +29,9 @@ template <class F> void ForEachUtf8CodePoint(std::string_view text, F f) {
             ok = (cont & 0xC0) == 0x80;
             c = (c << 6) | (cont & 0x3F);
         }
+        // An overlong form ("C0 AF" for '/') hides a character from whoever checks the bytes.
+        constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+        ok = ok && (extra <= 0 || c >= kShortest[extra]);
         if (!ok) {
             f(kBrokenUtf8);
             ++i;

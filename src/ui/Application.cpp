@@ -3,6 +3,11 @@
 #include "ErrorBox.h"
 
 #include <QEvent>
+#include <QMetaEnum>
+
+namespace {
+int lastResortCatches = 0;
+} // namespace
 
 namespace vorlek::ui {
 
@@ -21,10 +26,22 @@ VorlekApplication::VorlekApplication(int& argc, char** argv) : QApplication(argc
 
 bool VorlekApplication::notify(QObject* receiver, QEvent* event) {
     bool handled = false;
-    if (!vorlek::ui::RunShowingErrors([&] { handled = QApplication::notify(receiver, event); })) {
-        // The handler failed and the error has been shown: the event is used up.
+    // Taken first: the handler that failed may have deleted the receiver.
+    const char* receiverClass = receiver->metaObject()->className();
+    const auto type = event->type();
+    const auto deliver = [&] { handled = QApplication::notify(receiver, event); };
+    if (!vorlek::ui::RunShowingErrors(deliver, [&] {
+            ++lastResortCatches;
+            qWarning("vorlek: an error left the handler of a %s event for %s",
+                     QMetaEnum::fromType<QEvent::Type>().valueToKey(type), receiverClass);
+        })) {
+        // The error has been shown: the event is used up.
         event->accept();
         handled = true;
     }
     return handled;
+}
+
+int VorlekApplication::LastResortCatches() {
+    return lastResortCatches;
 }

@@ -1,12 +1,17 @@
 #include "ChannelGrid.h"
 
-#include "GridViews.h"
+#include "DetailView.h"
+#include "ErrorBox.h"
+#include "GridDelegate.h"
+#include "GridModels.h"
+#include "GridWidgets.h"
+#include "MasterView.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QScopedValueRollback>
 #include <QStyleFactory>
-#include <QTableView>
-#include <QTreeView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vorlek::ui {
@@ -31,7 +36,7 @@ ChannelGrid::ChannelGrid(store::ChannelComponents& db, QWidget* parent)
 
     master_ = new MasterModel(cxGrid1DBTableView1, this);
     master_->DetailHeight = [this](int record) { return DetailHeight(record); };
-    tree_ = new MasterView(*this, master_, this);
+    tree_ = new MasterView(*this, master_, NewDelegate(), style_.get(), this);
     tree_->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -40,8 +45,9 @@ ChannelGrid::ChannelGrid(store::ChannelComponents& db, QWidget* parent)
 
     connect(master_, &GridModel::CurrentRecordChanged, this, &ChannelGrid::FollowSatellite);
     connect(master_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { details_.clear(); });
-    connect(tree_, &QTreeView::expanded, this,
-            [this](const QModelIndex& index) { EnsureDetail(master_->RecordOf(index)); });
+    connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        RunShowingErrors([&] { EnsureDetail(master_->RecordOf(index)); });
+    });
     // A table closed with an editor open in it: the edit is finished, not left hidden.
     connect(tree_, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         QTableView* view = TransponderView(master_->RecordOf(index));
@@ -184,7 +190,8 @@ DetailView* ChannelGrid::EnsureDetail(int satRecord) {
     if (const auto it = details_.find(satRecord); it != details_.end() && it->second)
         return it->second;
     const std::int32_t key = KeyOf(db_.ADOQ_SatList, satRecord, db_.ADOQ_SatListID);
-    auto* view = new DetailView(*this, new DetailModel(cxGrid1DBTableView2, key), satRecord);
+    auto* view = new DetailView(*this, new DetailModel(cxGrid1DBTableView2, key), NewDelegate(),
+                                style_.get(), satRecord);
     view->setObjectName(QStringLiteral("cxGrid1DBTableView2"));
     details_[satRecord] = view;
     tree_->setIndexWidget(master_->DetailIndex(satRecord), view);
@@ -193,7 +200,8 @@ DetailView* ChannelGrid::EnsureDetail(int satRecord) {
 
 int ChannelGrid::DetailHeight(int satRecord) const {
     int rows = 0;
-    if (const auto it = details_.find(satRecord); it != details_.end() && it->second) {
+    if (const auto it = details_.find(satRecord);
+        it != details_.end() && it->second && it->second->Model()) {
         rows = it->second->Model()->rowCount();
     } else if (db_.ADOQ_TPList.Active() && db_.ADOQ_SatList.Active()) {
         const std::int32_t key = KeyOf(db_.ADOQ_SatList, satRecord, db_.ADOQ_SatListID);
@@ -206,31 +214,73 @@ int ChannelGrid::DetailHeight(int satRecord) const {
 
 void ChannelGrid::MasterRowFocused(const QModelIndex& index) {
     const int record = master_->RecordOf(index);
-    if (record < 0 || !db_.ADOQ_SatList.Active())
+    if (following_ || record < 0 || !db_.ADOQ_SatList.Active())
         return;
-    try {
+    WritingRows([&] {
         if (db_.ADOQ_TPList.Active())
             db_.ADOQ_TPList.Post();
         db_.ADOQ_SatList.MoveTo(record);
-    } catch (...) {
-        // The row that could not be written keeps the focus.
-        FollowSatellite(db_.ADOQ_SatList.RecNo());
-        throw;
-    }
+    });
 }
 
-void ChannelGrid::DetailRowFocused(DetailView* view, const QModelIndex& index) {
-    const int record = view->Model()->RecordOf(index);
-    if (record < 0 || !db_.ADOQ_TPList.Active() || !db_.ADOQ_SatList.Active())
+void ChannelGrid::DetailRowFocused(int satRecord, int tpRecord) {
+    if (following_ || tpRecord < 0 || !db_.ADOQ_TPList.Active() || !db_.ADOQ_SatList.Active())
         return;
-    try {
+    WritingRows([&] {
         db_.ADOQ_SatList.Post();
-        db_.ADOQ_SatList.MoveTo(view->SatRecord());
-        db_.ADOQ_TPList.MoveTo(record);
-    } catch (...) {
+        db_.ADOQ_SatList.MoveTo(satRecord);
+        db_.ADOQ_TPList.MoveTo(tpRecord);
+    });
+}
+
+// One user action may ask for the rows more than once (a table taking the
+// focus moves to its first row too); once a row has failed to be written,
+// the rest of that action leaves it alone: one action, one box.
+bool ChannelGrid::WritingRows(const std::function<void()>& step) {
+    if (writeFailed_)
+        return false;
+    if (RunShowingErrors(step, [this] { ReturnToPendingRow(); }))
+        return true;
+    writeFailed_ = true;
+    QTimer::singleShot(0, this, [this] { writeFailed_ = false; });
+    return false;
+}
+
+// The box comes next, and when it closes the focus returns to where it was:
+// that must be the row in editing, so that nothing moves off it (and tries
+// to write it again) until the user does, and Escape can abandon it.
+void ChannelGrid::ReturnToPendingRow() {
+    QScopedValueRollback<bool> guard(following_, true);
+    if (db_.ADOQ_SatList.Active())
+        FollowSatellite(db_.ADOQ_SatList.RecNo());
+    if (db_.ADOQ_TPList.Active())
         FollowTransponder(db_.ADOQ_TPList.RecNo());
-        throw;
+    QAbstractItemView* view = PendingRowView();
+    if (view && ViewOf(QApplication::focusWidget()) != view)
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+// The transponder tables lie inside the satellite list: a widget belongs to
+// the innermost view it lies in.
+QAbstractItemView* ChannelGrid::ViewOf(QWidget* w) {
+    for (; w; w = w->parentWidget()) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(w))
+            return view;
     }
+    return nullptr;
+}
+
+QAbstractItemView* ChannelGrid::PendingRowView() const {
+    const auto editing = [](const store::Query& q) {
+        return q.Active() && q.State() == store::DataSetState::Edit;
+    };
+    if (editing(db_.ADOQ_TPList)) {
+        for (const auto& [satRecord, view] : details_) {
+            if (view && view->Model()->IndexOf(db_.ADOQ_TPList.RecNo(), 0).isValid())
+                return view;
+        }
+    }
+    return editing(db_.ADOQ_SatList) ? tree_ : nullptr;
 }
 
 bool ChannelGrid::EnterDetail(int satRecord, bool firstRow) {
@@ -287,14 +337,6 @@ void ChannelGrid::FollowTransponder(int record) {
     }
 }
 
-bool ChannelGrid::Contains(const QWidget* w) const {
-    for (; w; w = w->parentWidget()) {
-        if (w == this)
-            return true;
-    }
-    return false;
-}
-
 void ChannelGrid::PostRows() {
     if (db_.ADOQ_SatList.Active())
         db_.ADOQ_SatList.Post();
@@ -303,18 +345,55 @@ void ChannelGrid::PostRows() {
 }
 
 bool ChannelGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
-        const auto* w = static_cast<QWidget*>(watched);
-        if (Contains(w)) {
-            hadFocus_ = true;
-        } else if (hadFocus_ && w->window() == window()) {
-            // Another control of the window took the focus (UPLOAD, Connect):
-            // the rows are written before it handles the click.
-            hadFocus_ = false;
-            PostRows();
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (watched->isWidgetType())
+            FocusMoved(static_cast<QWidget*>(watched));
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (refusedClickOn_ && watched == refusedClickOn_.data()) {
+            refusedClickOn_ = nullptr;
+            return true;
         }
+        // A click meant for another cell while the open editor holds a value
+        // it refuses: the click goes nowhere and the editor takes the focus back.
+        if (IsViewport(watched) && RefuseOpenEditor())
+            return true;
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ChannelGrid::FocusMoved(QWidget* w) {
+    if (IsWithin(w, this)) {
+        hadFocus_ = true;
+        return;
+    }
+    if (!hadFocus_ || w->window() != window())
+        return;
+    // Another control of the window took the focus (UPLOAD, Connect): the
+    // rows are written before it handles the click.
+    hadFocus_ = false;
+    if (WritingRows([this] { PostRows(); }))
+        return;
+    // The row could not be written and has the focus again. The click on the
+    // control comes right after this; carried out, it would act on rows the
+    // file does not hold (and UPLOAD would fail on the same row again).
+    refusedClickOn_ = w;
+    QTimer::singleShot(0, this, [this] { refusedClickOn_ = nullptr; });
+}
+
+bool ChannelGrid::IsViewport(const QObject* watched) const {
+    if (watched == tree_->viewport())
+        return true;
+    for (const auto& [satRecord, view] : details_) {
+        if (view && watched == view->viewport())
+            return true;
+    }
+    return false;
 }
 
 GridDelegate* ChannelGrid::NewDelegate() {
@@ -332,14 +411,9 @@ GridDelegate* ChannelGrid::OpenEditorDelegate() const {
     return nullptr;
 }
 
-bool ChannelGrid::HoldsRefusedText() const {
-    const GridDelegate* d = OpenEditorDelegate();
-    return d && d->HoldsRefusedText();
-}
-
-void ChannelGrid::RefuseClick() {
-    if (GridDelegate* d = OpenEditorDelegate())
-        d->RefuseOpenEditor();
+bool ChannelGrid::RefuseOpenEditor() {
+    GridDelegate* d = OpenEditorDelegate();
+    return d && d->RefuseOpenEditor();
 }
 
 void ChannelGrid::PostPendingEdits() {

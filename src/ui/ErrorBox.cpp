@@ -35,14 +35,27 @@ QString ApplicationTitle(const QString& executablePath) {
     return name.left(1).toUpper() + name.mid(1).toLower();
 }
 
-void ShowErrorBox(const std::string& message) {
+namespace {
+
+void Show(const std::string& message, QMessageBox::Icon icon) {
     ErrorBoxContent content;
     content.text = QString::fromStdString(ErrorBoxText(message));
     content.caption = ApplicationTitle(QCoreApplication::applicationFilePath());
+    content.icon = icon;
     if (Presenter())
         Presenter()(content);
     else
         ShowModal(content);
+}
+
+} // namespace
+
+void ShowErrorBox(const std::string& message) {
+    Show(message, QMessageBox::Critical);
+}
+
+void ShowWarningBox(const std::string& message) {
+    Show(message, QMessageBox::Warning);
 }
 
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter) {
@@ -50,11 +63,19 @@ ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter) {
 }
 
 bool RunShowingErrors(const std::function<void()>& action) {
+    return RunShowingErrors(action, {});
+}
+
+bool RunShowingErrors(const std::function<void()>& action,
+                      const std::function<void()>& beforeShowing) {
     try {
         action();
         return true;
     } catch (const std::exception& error) {
-        ShowErrorBox(error.what());
+        const std::string message = error.what();
+        if (beforeShowing)
+            beforeShowing();
+        ShowErrorBox(message);
     }
     return false;
 }

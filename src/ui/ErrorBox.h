@@ -27,13 +27,24 @@ struct ErrorBoxContent {
 // reaches it: a modal box with an error icon, OK, and the application's title.
 void ShowErrorBox(const std::string& message);
 
+// The same box with a warning icon, for what went wrong after the work was done.
+void ShowWarningBox(const std::string& message);
+
 // Replaces the modal box, so tests can see what would be shown. An empty
 // function restores the box. Returns the one it replaced.
 using ErrorBoxPresenter = std::function<void(const ErrorBoxContent&)>;
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter);
 
 // Runs `action`; an exception leaving it is shown with ShowErrorBox and goes no further.
-// Returns whether `action` ran to its end.
+// Returns whether `action` ran to its end. Every entry point from Qt into the
+// program's code runs its work this way: an exception must never unwind
+// through Qt's own frames.
 bool RunShowingErrors(const std::function<void()>& action);
+
+// The same, with `beforeShowing` run first when `action` fails: it puts the
+// window back into a state the user can go on from (the row that could not
+// be written focused) before the box takes over.
+bool RunShowingErrors(const std::function<void()>& action,
+                      const std::function<void()>& beforeShowing);
 
 } // namespace vorlek::ui

@@ -1,6 +1,8 @@
 #include "GridDelegate.h"
 
+#include "ErrorBox.h"
 #include "GridEditors.h"
+#include "GridWidgets.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,7 +12,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTimer>
-#include <stdexcept>
 
 namespace vorlek::ui {
 namespace {
@@ -19,7 +20,6 @@ const QColor kGridLine(208, 215, 229);
 const QColor kFocusFrame(49, 106, 197);
 const QColor kIdleFocusFrame(150, 150, 150);
 const QColor kButtonFace(221, 236, 254);
-const QColor kButtonBorder(127, 157, 185);
 
 const GridColumn* ColumnOf(const QModelIndex& index) {
     const auto* model = qobject_cast<const GridModel*>(index.model());
@@ -31,15 +31,6 @@ QRect ButtonRect(const QRect& cell) {
                  GridDelegate::kButtonWidth, cell.height() - 2);
 }
 
-// Also across window boundaries, so a drop-down list counts as part of its box.
-bool Within(const QWidget* w, const QWidget* ancestor) {
-    for (; w; w = w->parentWidget()) {
-        if (w == ancestor)
-            return true;
-    }
-    return false;
-}
-
 bool StartsEdit(const QKeyEvent* e) {
     if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
         return true;
@@ -48,15 +39,16 @@ bool StartsEdit(const QKeyEvent* e) {
            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
-void UseStyle(QWidget* w, QStyle* style) {
-    w->setStyle(style);
-    for (QWidget* child : w->findChildren<QWidget*>())
-        child->setStyle(style);
+// A refused editor keeps the focus with its text selected, ready to be typed over.
+void TakeFocusBack(QWidget* editor) {
+    editor->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        edit->selectAll();
 }
 
 void DrawButton(QPainter* p, const QRect& r) {
     p->fillRect(r, kButtonFace);
-    p->setPen(kButtonBorder);
+    p->setPen(kGridFrameColor);
     p->drawRect(r.adjusted(0, 0, -1, -1));
     const QPoint c = r.center();
     const QPoint arrow[] = {{c.x() - 3, c.y() - 1}, {c.x() + 4, c.y() - 1}, {c.x(), c.y() + 3}};
@@ -175,7 +167,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     case ColumnEditor::Label:
         return nullptr;
     }
-    UseStyle(editor, style_);
+    UseStyleThroughout(editor, style_);
     const QVariant font = index.data(Qt::FontRole);
     if (font.isValid())
         editor->setFont(font.value<QFont>());
@@ -261,11 +253,6 @@ QWidget* GridDelegate::OpenEditor() const {
     return nullptr;
 }
 
-bool GridDelegate::HoldsRefusedText() const {
-    QWidget* editor = OpenEditor();
-    return editor && !Acceptable(editor);
-}
-
 void GridDelegate::FinishEditing() {
     QWidget* editor = OpenEditor();
     if (!editor)
@@ -284,18 +271,17 @@ GridDelegate::Editing* GridDelegate::EditingOf(QObject* watched) const {
     return nullptr;
 }
 
-void GridDelegate::RefuseOpenEditor() {
+bool GridDelegate::RefuseOpenEditor() {
     QWidget* editor = OpenEditor();
     if (!editor || Acceptable(editor))
-        return;
-    editor->setFocus(Qt::OtherFocusReason);
+        return false;
     Refuse(editor);
+    return true;
 }
 
 void GridDelegate::Refuse(QWidget* editor) const {
-    if (auto* edit = qobject_cast<QLineEdit*>(editor))
-        edit->selectAll();
-    throw std::runtime_error(kValueOutOfBounds);
+    TakeFocusBack(editor);
+    ShowErrorBox(kValueOutOfBounds);
 }
 
 bool GridDelegate::eventFilter(QObject* watched, QEvent* event) {
@@ -306,18 +292,19 @@ bool GridDelegate::eventFilter(QObject* watched, QEvent* event) {
     QWidget* editor = e->editor;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (StartsEdit(key)) {
-            if (auto* model =
-                    qobject_cast<GridModel*>(const_cast<QAbstractItemModel*>(e->index.model())))
-                model->BeginEdit(e->index);
-        }
+        auto* model = qobject_cast<GridModel*>(const_cast<QAbstractItemModel*>(e->index.model()));
+        // A row that cannot be put into editing takes no keystroke.
+        if (StartsEdit(key) && model && !RunShowingErrors([&] { model->BeginEdit(e->index); }))
+            return true;
         if (watched != editor)
             return false; // the editor's own parts; what they leave comes back here
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (!Acceptable(editor))
+            if (!Acceptable(editor)) {
                 Refuse(editor);
+                return true;
+            }
             emit commitData(editor);
             emit closeEditor(editor, NoHint);
             return true;
@@ -330,8 +317,10 @@ bool GridDelegate::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Down:
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
-            if (!Acceptable(editor))
+            if (!Acceptable(editor)) {
                 Refuse(editor);
+                return true;
+            }
             break;
         default:
             break;
@@ -342,18 +331,19 @@ bool GridDelegate::eventFilter(QObject* watched, QEvent* event) {
         // A drop-down list opening, another window being activated (such as
         // the error box itself) or focus moving inside the editor keeps it open.
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
-            QApplication::activePopupWidget() || !now || Within(now, editor) ||
+            QApplication::activePopupWidget() || !now || IsWithin(now, editor) ||
             !editor->isVisible())
             return false;
         if (!Acceptable(editor)) {
-            if (!Within(now, grid_))
-                Refuse(editor);
-            // A click elsewhere in the grid: the click itself is refused (see
-            // RefuseOpenEditor), and the editor gets the focus back.
+            // A click elsewhere in the grid is refused where it arrives (see
+            // RefuseOpenEditor); leaving the grid is refused here. Either way
+            // the editor gets the focus back.
+            if (!IsWithin(now, grid_))
+                ShowErrorBox(kValueOutOfBounds);
             QPointer<QWidget> back = editor;
             QTimer::singleShot(0, editor, [back] {
                 if (back)
-                    back->setFocus(Qt::OtherFocusReason);
+                    TakeFocusBack(back);
             });
             return false;
         }

@@ -37,11 +37,9 @@ public:
     QWidget* OpenEditor() const;
     // Whether the open editor's text may be accepted as it stands.
     bool Acceptable(QWidget* editor) const;
-    // An open editor whose text would be refused.
-    bool HoldsRefusedText() const;
-    // A click meant for another cell while the open editor holds refused
-    // text: the editor takes the focus back and the error is raised.
-    void RefuseOpenEditor();
+    // When the open editor holds text it refuses: the editor takes the focus
+    // back with its text selected and the refusal is shown. Returns whether it did.
+    bool RefuseOpenEditor();
     // Writes the open editor's text into its row when it may be accepted,
     // then closes it; a refused text is abandoned.
     void FinishEditing();
@@ -63,7 +61,8 @@ private:
         QVariant initialKey;
     };
     Editing* EditingOf(QObject* watched) const;
-    [[noreturn]] void Refuse(QWidget* editor) const;
+    // The editor keeps the focus with its text selected; "Value out of bounds" is shown.
+    void Refuse(QWidget* editor) const;
     bool Changed(const Editing& e) const;
 
     QWidget* grid_;

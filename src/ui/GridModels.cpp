@@ -1,5 +1,7 @@
 #include "GridModels.h"
 
+#include "ErrorBox.h"
+
 #include <QSize>
 
 namespace vorlek::ui {
@@ -135,9 +137,23 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+void GridModel::AbandonEdit() {
+    if (DataSet().Active())
+        DataSet().Cancel();
+}
+
+// Called by Qt's item views, so the error is shown here; the value is then
+// not taken.
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    bool taken = false;
+    if (role == Qt::EditRole)
+        RunShowingErrors([&] { taken = SetField(index, value); });
+    return taken;
+}
+
+bool GridModel::SetField(const QModelIndex& index, const QVariant& value) {
     const GridColumn* column = ColumnAt(index);
-    if (role != Qt::EditRole || !column || !column->Editable() || RecordOf(index) < 0)
+    if (!column || !column->Editable() || RecordOf(index) < 0)
         return false;
     BeginEdit(index);
     switch (column->Editor) {

@@ -33,8 +33,12 @@ public:
     // The cell's row style with its column's style laid over it.
     GridStyle CellStyle(const QModelIndex& index) const;
 
-    // Moves the query to the cell's row and puts it into editing.
+    // Moves the query to the cell's row and puts it into editing. Throws
+    // what the query raises (a pending row elsewhere that cannot be written).
     void BeginEdit(const QModelIndex& index);
+    // Abandons the pending change of the query's current row: its stored
+    // values come back.
+    void AbandonEdit();
 
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -51,6 +55,8 @@ protected:
 
 private:
     void OnDataEvent(store::DataEvent event);
+    // setData's work; throws what the query raises.
+    bool SetField(const QModelIndex& index, const QVariant& value);
 
     GridTableView& view_;
     int subscription_ = 0;

@@ -7,6 +7,7 @@
 #include "UploadSequencer.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QPalette>
 #include <QSerialPortInfo>
 #include <QTabBar>
@@ -47,6 +48,11 @@ public:
 TForm1::TForm1(QWidget* parent, vorlek::ui::DatabaseFile database)
     : QWidget(parent), database_(std::move(database)) {
     CreateComponents();
+    // Shown once the handler that wrote is done, as its own message: the write stands.
+    ADOConn.OnWarning = [this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this, [text] { vorlek::ui::ShowWarningBox(text); }, Qt::QueuedConnection);
+    };
     vorlek::ui::RunShowingErrors([this] { FormCreate(); });
 }
 
@@ -157,20 +163,35 @@ void TForm1::SetProgress(int position) {
 
 void TForm1::FormCreate() {
     vorlek::ui::OpenDatabaseFile(*this, database_);
+    // Said once, up front, rather than first by a refused edit.
+    if (DatabaseReadOnly())
+        setWindowTitle(tr("Digital Vorlek (read-only)"));
     Rx.RxCount = 0;
+}
+
+bool TForm1::DatabaseReadOnly() const {
+    const QString folder = QFileInfo(database_.path).absolutePath();
+    return ADOConn.Connected() && (ADOConn.ReadOnly() || !QFileInfo(folder).isWritable());
 }
 
 void TForm1::BT_CONNECTClick() {
     CPD.Connect(CB_Port->currentText());
+    ShowConnected(CPD.IsOpen());
 }
 
 // Lime while the port is open, and only then: a failed attempt must not look
-// like a connection.
+// like a connection. A failed one shows no box; the button's tooltip says why.
 void TForm1::ShowConnected(bool open) {
     QPalette p = BT_CONNECT->palette();
     p.setColor(QPalette::ButtonText,
                open ? QColor(0, 255, 0) : palette().color(QPalette::ButtonText));
     BT_CONNECT->setPalette(p);
+    if (open)
+        BT_CONNECT->setToolTip(tr("Connected to %1").arg(CPD.DevicePath()));
+    else if (!CPD.LastError().isEmpty())
+        BT_CONNECT->setToolTip(tr("Not connected: %1").arg(CPD.LastError()));
+    else
+        BT_CONNECT->setToolTip(QString());
 }
 
 void TForm1::BT_SENDClick() {
@@ -213,8 +234,7 @@ void TForm1::SendSatRecord(int slot) {
     if (!vorlek::IsSatSlot(slot))
         return; // no record there: a frame would overwrite meter memory the list does not own
     vorlek::store::ControlsFreeze freeze(ADOQ_SatList);
-    const auto frame = vorlek::BuildSatFrame(slot, vorlek::store::ReadSatName(*this, slot));
-    CPD.Send(frame->data(), frame->size());
+    SendFrame(*vorlek::BuildSatFrame(slot, vorlek::store::ReadSatName(*this, slot)));
     freeze.Release();
 }
 
@@ -223,18 +243,38 @@ void TForm1::SendTPRecord(int slot) {
         return;
     vorlek::store::ControlsFreeze freeze(ADOQ_TPList);
     const vorlek::store::TPRecord r = vorlek::store::ReadTPRecord(*this, slot);
-    const auto frame =
-        vorlek::BuildTPFrame(slot, {r.name, r.frequency, r.polarisation, r.symbolRate});
-    CPD.Send(frame->data(), frame->size());
+    SendFrame(*vorlek::BuildTPFrame(slot, {r.name, r.frequency, r.polarisation, r.symbolRate}));
     freeze.Release();
 }
 
+// A frame cut short by a stalled line (nothing taken for 500 ms) is given up
+// whole: what the link and the driver still hold of it is thrown away, so no
+// half frame reaches the meter later and runs into the next one. The meter,
+// without a whole record, sends no acknowledgement, and that silence ends the
+// upload; UPLOAD starts it again.
+void TForm1::SendFrame(const vorlek::RecordFrame& frame) {
+    if (CPD.Send(frame.data(), frame.size()) < static_cast<qint64>(frame.size()))
+        CPD.DiscardOutput();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
-    // An edit still open is the user's work: write it before the file is closed.
+    // A value the editor refuses is the user's work too: it is not dropped
+    // without a word. The window stays open with it; Escape abandons it.
+    if (cxGrid1->RefuseOpenEditor()) {
+        event->ignore();
+        return;
+    }
+    // An edit still open is the user's work: write it before the file is
+    // closed. When it cannot be written the error is shown, and the window
+    // closes all the same: it would fail again.
     vorlek::ui::RunShowingErrors([this] { cxGrid1->PostPendingEdits(); });
+    vorlek::ui::RunShowingErrors([this] { CloseComponents(); });
+    QWidget::closeEvent(event);
+}
+
+void TForm1::CloseComponents() {
     CPD.Close();
     for (vorlek::store::Query* q : {&ADOQ_TPList, &ADOQ_SatList, &ADOQ_PolType})
         q->Close();
     ADOConn.Close();
-    QWidget::closeEvent(event);
 }

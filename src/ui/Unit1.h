@@ -4,6 +4,7 @@
 #include "ChannelGrid.h"
 #include "DatabaseFile.h"
 #include "ProgressBar.h"
+#include "RecordFrames.h"
 #include "RequestReader.h"
 #include "SerialLink.h"
 
@@ -29,6 +30,10 @@ public:
     // Build the record of one slot from the database and send it to the meter.
     void SendSatRecord(int slot);
     void SendTPRecord(int slot);
+
+    // Whether the database opened but cannot be written: the file or its
+    // folder (where the journal and the backup go) is not writable.
+    bool DatabaseReadOnly() const;
 
     // Shows a position of the upload (clamped to the bar's range) and its percentage.
     void SetProgress(int position);
@@ -61,6 +66,8 @@ private:
     void FillPortBox();
     void Dispatch(std::uint16_t code);
     void ShowConnected(bool open);
+    void SendFrame(const vorlek::RecordFrame& frame);
+    void CloseComponents();
 
     const vorlek::ui::DatabaseFile database_;
 };

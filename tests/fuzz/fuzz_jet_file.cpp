@@ -1,30 +1,18 @@
 // Any bytes as a database file: open it, read every table, update a row. Only JetError may
 // come out; the sanitizers catch the rest.
 #include "Database.h"
+#include "support/MemoryFileSystem.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace jet = vorlek::jet;
 
 namespace {
 
-// An in-memory file, reached by path as the engine opens files: nothing is left behind.
-int ScratchFd() {
-    static const int fd = [] {
-        const int f = ::memfd_create("vorlek-fuzz-jet", MFD_CLOEXEC);
-        if (f < 0)
-            std::abort();
-        return f;
-    }();
-    return fd;
-}
-
-void Exercise(const std::string& path) {
-    auto db = jet::Database::Open(path);
+// Files in memory, journal included: nothing is left behind.
+void Exercise(testing::MemoryFileSystem& fs, const std::string& path) {
+    auto db = jet::Database::Open(path, fs);
     auto tables = db->UserTables();
     tables.push_back("MSysObjects");
     bool updated = false;
@@ -52,13 +40,11 @@ void Exercise(const std::string& path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int fd = ScratchFd();
-    if (::ftruncate(fd, 0) != 0 ||
-        (size > 0 && ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)))
-        std::abort();
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    testing::MemoryFileSystem fs;
+    const std::string path = "fuzz.mdb";
+    fs.Put(path, testing::FileBytes(data, data + size));
     try {
-        Exercise(path);
+        Exercise(fs, path);
     } catch (const jet::JetError&) {
     }
     return 0;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "Commands.h"
+#include "DataPage.h"
 #include "Database.h"
+#include "PageFile.h"
 
 #include <QDir>
 #include <QProcess>
@@ -187,6 +189,20 @@ inline bool SameField(vorlek::jet::ColumnType type, const std::string& ours,
     default:
         return ours == theirs;
     }
+}
+
+// Slots of the table that point to where their row was moved.
+inline int MovedRows(const QString& path, std::uint32_t tdefPage) {
+    const vorlek::jet::PageFile file(path.toStdString());
+    int moved = 0;
+    for (std::uint32_t p = 1; p < file.PageCount(); ++p) {
+        const vorlek::jet::Bytes page = file.Read(p);
+        if (page[0] != vorlek::jet::kDataPageType || vorlek::jet::PageOwner(page) != tdefPage)
+            continue;
+        for (unsigned i = 0; i < vorlek::jet::RowCount(page); ++i)
+            moved += (vorlek::jet::RowAt(page, i).flags & vorlek::jet::kRowLookup) != 0;
+    }
+    return moved;
 }
 
 } // namespace jettest

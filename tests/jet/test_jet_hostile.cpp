@@ -1,7 +1,9 @@
 // Damaged, foreign and hostile files: Jet's own messages, no crash, no change to the file.
+#include "DataPage.h"
 #include "DefaultChannels.h"
 #include "JetTestSupport.h"
 #include "Messages.h"
+#include "PageFile.h"
 #include "Rc4.h"
 
 #include <QTemporaryDir>
@@ -19,6 +21,8 @@ private slots:
     void refusedWithJetsMessage_data();
     void refusedWithJetsMessage();
     void missingOrUnopenableFile();
+    void exportStopsAtAPageOfNoTable_data();
+    void exportStopsAtAPageOfNoTable();
     void bitFlipsNeverCrash();
 
 private:
@@ -203,6 +207,57 @@ void TestJetHostile::missingOrUnopenableFile() {
     QCOMPARE(r.status, 1);
     QCOMPARE(QString::fromStdString(r.err).trimmed(),
              QString::fromStdString(jet::msg::NotFound(missing.toStdString())));
+}
+
+void TestJetHostile::exportStopsAtAPageOfNoTable_data() {
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<bool>("refused");
+    // Owner bytes that name no table are damage: the export must not return part of a table.
+    QTest::newRow("damaged owner") << "damaged" << true;
+    // A page freed and taken by another table, as Access leaves them in a map, is passed over.
+    QTest::newRow("another table's page") << "T_SatList" << false;
+}
+
+void TestJetHostile::exportStopsAtAPageOfNoTable() {
+    QFETCH(QString, owner);
+    QFETCH(bool, refused);
+    const QString path = dir_.path() + "/owner.mdb";
+    QFile::remove(path);
+    jet::CreateDatabase(path.toStdString(), vorlek::store::ChannelTables(true));
+    std::uint32_t tdef = 0;
+    std::uint32_t other = 0;
+    std::vector<std::uint32_t> pages;
+    {
+        auto db = jet::Database::Open(path.toStdString());
+        tdef = db->Table("T_TPList").tdefPage;
+        other = db->Table("T_SatList").tdefPage;
+        const jet::PageFile file(path.toStdString());
+        for (std::uint32_t p = 1; p < file.PageCount(); ++p) {
+            const jet::Bytes page = file.Read(p);
+            if (page[0] == jet::kDataPageType && jet::PageOwner(page) == tdef)
+                pages.push_back(p);
+        }
+    }
+    QVERIFY(pages.size() > 2);
+    const std::uint32_t damaged = pages[1];
+    QByteArray bytes = ReadAll(path);
+    Put32(bytes, static_cast<int>(damaged) * kPage + 4, owner == "damaged" ? 0x00ABCDEF : other);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+
+    const auto r = Tool({"export", path.toStdString(), "T_TPList"});
+    if (refused) {
+        QCOMPARE(r.status, 1);
+        QVERIFY(r.out.empty());
+        QVERIFY2(QString::fromStdString(r.err).contains(
+                     QString("page %1 in the page map of table 'T_TPList'").arg(damaged)),
+                 r.err.c_str());
+    } else {
+        QCOMPARE(r.status, 0);
+        QVERIFY(ParseCsv(r.out).size() < 257);
+    }
 }
 
 void TestJetHostile::bitFlipsNeverCrash() {

@@ -92,20 +92,6 @@ int ColumnIndex(const jet::TableDef& t, const char* name) {
     return -1;
 }
 
-// Slots of the table that point to where their row was moved.
-int MovedRows(const QString& path, std::uint32_t tdefPage) {
-    const jet::PageFile file(path.toStdString());
-    int moved = 0;
-    for (std::uint32_t p = 1; p < file.PageCount(); ++p) {
-        const jet::Bytes page = file.Read(p);
-        if (page[0] != jet::kDataPageType || jet::PageOwner(page) != tdefPage)
-            continue;
-        for (unsigned i = 0; i < jet::RowCount(page); ++i)
-            moved += (jet::RowAt(page, i).flags & jet::kRowLookup) != 0;
-    }
-    return moved;
-}
-
 } // namespace
 
 void TestJetWriter::init() {

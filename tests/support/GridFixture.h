@@ -7,6 +7,8 @@
 #include "GridDelegate.h"
 #include "GridEditors.h"
 #include "support/MemoryTableFile.h"
+#include "support/ShownErrors.h"
+#include "support/UserInput.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -20,21 +22,26 @@
 
 namespace grid_test {
 
+using namespace user_input;
+
 using namespace vorlek;
 using namespace vorlek::store;
 using namespace vorlek::ui;
 
-// Stands in for the program's error box: what leaves an event handler is
-// recorded instead of shown.
+// Records what the error box shows. An exception that leaves an event
+// handler reaches notify(): every handler must catch its own, so that fails
+// the run (see VORLEK_GRID_TEST_MAIN).
 class RecordingApp : public QApplication {
 public:
     using QApplication::QApplication;
-    QStringList errors;
+    ShownErrors shown;
+    QStringList& errors = shown.texts;
+    QStringList escaped;
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            errors << QString::fromUtf8(e.what());
+            escaped << QString::fromUtf8(e.what());
         }
         return true;
     }
@@ -43,18 +50,6 @@ public:
 inline RecordingApp* App() {
     return static_cast<RecordingApp*>(qApp);
 }
-
-// Lets the test keep the file while the connection owns "it".
-struct Forward : TableFile {
-    explicit Forward(std::shared_ptr<MemoryTableFile> f) : f(std::move(f)) {}
-    std::shared_ptr<MemoryTableFile> f;
-    const jet::TableDef& Table(const std::string& n) const override { return f->Table(n); }
-    std::vector<jet::Row> ReadRows(const jet::TableDef& t) const override { return f->ReadRows(t); }
-    void UpdateRow(const jet::TableDef& t, const jet::Row& b,
-                   const std::vector<jet::Value>& a) override {
-        f->UpdateRow(t, b, a);
-    }
-};
 
 // The grid on a window with an UPLOAD button, built before the database is
 // opened, the way the window does it.
@@ -69,7 +64,7 @@ struct Fixture {
         file = std::make_shared<MemoryTableFile>(std::move(contents));
         db = std::make_unique<ChannelComponents>(
             [held = file](const std::string&) -> std::unique_ptr<TableFile> {
-                return std::make_unique<Forward>(held);
+                return std::make_unique<SharedTableFile>(held);
             });
         window = std::make_unique<QWidget>();
         window->resize(505, 673);
@@ -83,6 +78,7 @@ struct Fixture {
         App()->errors.clear();
     }
     ~Fixture() {
+        App()->shown.modal = false;
         window.reset(); // the grid goes before the queries it is bound to
     }
 
@@ -107,55 +103,19 @@ struct Fixture {
     }
 };
 
-inline void Click(QAbstractItemView* view, const QModelIndex& index) {
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-}
-
-inline void ClickExpandButton(QTreeView* tree, int record) {
-    const QRect row = tree->visualRect(tree->model()->index(record, 0));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      QPoint(tree->indentation() / 2, row.center().y()));
-}
-
-// A click on the focused row opens the cell's editor only after the
-// double-click time, so the tests that type at once focus the cell directly.
-inline void FocusCell(QAbstractItemView* view, const QModelIndex& index) {
-    view->setFocus(Qt::MouseFocusReason);
-    view->setCurrentIndex(index);
-}
-
-// Lets delayed layouts (index widgets, column widths) take place.
-inline void Settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-inline QWidget* Focus() {
-    return QApplication::focusWidget();
-}
-
-inline void Type(const QString& text) {
-    for (const QChar c : text)
-        QTest::keyClick(Focus(), c.toLatin1());
-}
-
-inline void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(Focus(), key, modifiers);
-}
-
-inline QLineEdit* OpenLineEdit() {
-    return qobject_cast<QLineEdit*>(Focus());
-}
-
 // Frequency and symbol rate columns of the transponder model.
 inline constexpr int kTPDescr = 2, kTPFrequency = 3, kTPPolarisation = 4, kTPSymbolRate = 5;
 
 } // namespace grid_test
 
-// A test class run under the recording application.
+// A test class run under the recording application; an error that escaped
+// a handler fails the run.
 #define VORLEK_GRID_TEST_MAIN(TestClass)                                                           \
     int main(int argc, char** argv) {                                                              \
         grid_test::RecordingApp app(argc, argv);                                                   \
         TestClass test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                    \
+        const int failed = QTest::qExec(&test, argc, argv);                                        \
+        if (!app.escaped.isEmpty())                                                                \
+            qCritical("errors escaped a handler: %s", qPrintable(app.escaped.join("; ")));         \
+        return failed || !app.escaped.isEmpty();                                                   \
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ChannelDatabase.h"
+#include "jet/Messages.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,8 @@ public:
     std::map<std::string, StoredTable> tables;
     int writes = 0;
     std::optional<std::string> failNextWrite;
+    // Reported as read-only; its writes are refused as the engine refuses them.
+    bool readOnly = false;
 
     const vorlek::jet::TableDef& Table(const std::string& name) const override {
         const auto it = tables.find(name);
@@ -29,6 +33,8 @@ public:
     }
     void UpdateRow(const vorlek::jet::TableDef& def, const vorlek::jet::Row& before,
                    const std::vector<vorlek::jet::Value>& after) override {
+        if (readOnly)
+            throw vorlek::jet::JetError(vorlek::jet::msg::kReadOnly);
         if (failNextWrite) {
             const std::string message = *failNextWrite;
             failNextWrite.reset();
@@ -43,10 +49,26 @@ public:
         }
         throw vorlek::jet::JetError("row not found");
     }
+    bool ReadOnly() const override { return readOnly; }
 
     // The three channel tables, with `satellites` satellites of `perSat`
     // transponders each, named "Sat<n>" and "TP<n>.<m>".
     static MemoryTableFile Channels(int satellites = 32, int perSat = 8);
+};
+
+// Lets a test keep the file while the connection owns "it".
+struct SharedTableFile : vorlek::store::TableFile {
+    explicit SharedTableFile(std::shared_ptr<MemoryTableFile> f) : f(std::move(f)) {}
+    std::shared_ptr<MemoryTableFile> f;
+    const vorlek::jet::TableDef& Table(const std::string& n) const override { return f->Table(n); }
+    std::vector<vorlek::jet::Row> ReadRows(const vorlek::jet::TableDef& t) const override {
+        return f->ReadRows(t);
+    }
+    void UpdateRow(const vorlek::jet::TableDef& t, const vorlek::jet::Row& b,
+                   const std::vector<vorlek::jet::Value>& a) override {
+        f->UpdateRow(t, b, a);
+    }
+    bool ReadOnly() const override { return f->ReadOnly(); }
 };
 
 inline MemoryTableFile MemoryTableFile::Channels(int satellites, int perSat) {

@@ -12,7 +12,8 @@ int RunCreate(const Args& args, std::ostream&, std::ostream& err) {
         err << "usage: vorlek-db create [--empty] FILE\n";
         return 1;
     }
-    jet::CreateDatabase(args.back(), store::ChannelTables(!empty));
+    jet::CreateDatabase(args.back(), store::ChannelTables(!empty), os::SystemFileSystem(),
+                        WarningsTo(err));
     return 0;
 }
 

@@ -1,7 +1,6 @@
 #include "Commands.h"
 #include "Database.h"
 #include "ExportForms.h"
-#include "ReplaceFile.h"
 #include "Xlsx.h"
 
 #include <algorithm>
@@ -66,13 +65,14 @@ int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
                "libxlsxwriter); export to CSV\n";
         return 1;
     }
-    auto db = jet::Database::Open(parsed.positional[0]);
+    auto db = OpenDatabase(parsed.positional[0], err);
     const jet::TableDef& table = db->Table(parsed.positional[1]);
     const auto rows = db->ReadRows(table);
     if (workbook) {
         const store::SpreadsheetTable sheet = SpreadsheetOf(*db, table, rows);
-        ReplaceFile(parsed.output,
-                    [&](const std::string& temporary) { xlsx::WriteWorkbook(temporary, sheet); });
+        os::ReplaceFile(
+            os::SystemFileSystem(), parsed.output,
+            [&](os::File&, const std::string& path) { xlsx::WriteWorkbook(path, sheet); });
         return 0;
     }
     // Built whole first, so that a failure leaves no half table on standard output.
@@ -80,7 +80,10 @@ int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
     if (parsed.output.empty())
         out << csv;
     else
-        ReplaceFile(parsed.output, csv);
+        os::ReplaceFile(
+            os::SystemFileSystem(), parsed.output, [&](os::File& file, const std::string&) {
+                file.WriteAt(0, {reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()});
+            });
     return 0;
 }
 

@@ -9,7 +9,6 @@
 #include "Xlsx.h"
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <ostream>
 
@@ -52,25 +51,17 @@ std::optional<std::string> ParseImportArgs(const Args& args, ImportArgs& parsed)
 
 // The whole file, or nothing when it cannot be read or is larger than any list.
 std::optional<std::string> ReadInput(const std::string& path, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << "vorlek-db: cannot read " << path << "\n";
-        return std::nullopt;
-    }
-    std::string bytes;
-    char chunk[1 << 16];
-    while (bytes.size() <= store::kMaxImportFileBytes && in.read(chunk, sizeof chunk).gcount() > 0)
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        err << "vorlek-db: cannot read " << path << "\n";
-        return std::nullopt;
-    }
-    if (bytes.size() > store::kMaxImportFileBytes) {
+    try {
+        const auto bytes =
+            os::ReadWholeFileUpTo(os::SystemFileSystem(), path, store::kMaxImportFileBytes);
+        if (bytes)
+            return std::string(bytes->begin(), bytes->end());
         err << "vorlek-db: " << path << " is larger than " << (store::kMaxImportFileBytes >> 20)
             << " MiB, far more than a channel list; nothing was written\n";
-        return std::nullopt;
+    } catch (const os::FileError& e) {
+        err << "vorlek-db: cannot read " << path << ": " << e.what() << "\n";
     }
-    return bytes;
+    return std::nullopt;
 }
 
 // Excel's older binary workbooks and every workbook with a password are compound files.
@@ -180,7 +171,7 @@ int RunImport(const Args& args, std::ostream& out, std::ostream& err) {
     const auto sheet = ReadSheet(*bytes, parsed, err);
     if (!sheet)
         return 1;
-    auto db = jet::Database::Open(positional[0]);
+    auto db = OpenDatabase(positional[0], err);
     const store::ChannelTable* table = nullptr;
     if (positional.size() == 3) {
         const std::string& name = db->Table(positional[1]).name; // Jet's text for a table it lacks

@@ -73,7 +73,7 @@ int RunSet(const Args& args, std::ostream&, std::ostream& err) {
         err << "usage: vorlek-db set FILE TABLE KEY=VALUE[,KEY=VALUE] FIELD=VALUE...\n";
         return 1;
     }
-    auto db = jet::Database::Open(args[0]);
+    auto db = OpenDatabase(args[0], err);
     const jet::TableDef& table = db->Table(args[1]);
     // Other tables than the editor's keep the plain behaviour: the first row matching any fields.
     const store::ChannelTable* rules = store::FindChannelTable(table.name);

@@ -10,7 +10,7 @@ int RunTables(const Args& args, std::ostream& out, std::ostream& err) {
         err << "usage: vorlek-db tables FILE\n";
         return 1;
     }
-    auto db = jet::Database::Open(args[0]);
+    auto db = OpenDatabase(args[0], err);
     for (const auto& name : db->UserTables())
         out << name << "\n";
     return 0;

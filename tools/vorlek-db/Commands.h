@@ -1,7 +1,10 @@
 // The commands of vorlek-db, one file each. Each returns the exit status; errors go to `err`.
 #pragma once
 
+#include "Database.h"
+
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,11 @@ int RunExport(const Args& args, std::ostream& out, std::ostream& err);
 int RunSet(const Args& args, std::ostream& out, std::ostream& err);
 int RunCreate(const Args& args, std::ostream& out, std::ostream& err);
 int RunImport(const Args& args, std::ostream& out, std::ostream& err);
+
+// Opens the file; warnings (the work is done, something after it is not) go to `err` as
+// "vorlek-db: warning: ..." lines, and leave the exit status 0.
+std::unique_ptr<jet::Database> OpenDatabase(const std::string& path, std::ostream& err);
+jet::WarningHandler WarningsTo(std::ostream& err);
 
 // Runs `argv[1..]` as the tool would; the entry point of the tests as well.
 int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);

@@ -60,10 +60,20 @@ void Help(std::ostream& out) {
         out << "  vorlek-db " << c.synopsis << "\n      " << c.description << "\n";
     out << "\n"
         << kExportForms << "\nErrors go to standard error with exit status 1; the file "
-        << "is then left unchanged.\n";
+        << "is then left unchanged.\nA change is one transaction, journaled in FILE-journal "
+        << "while it is written; a\nwarning (\"vorlek-db: warning: ...\") follows a change that "
+        << "was made, with exit status 0.\n";
 }
 
 } // namespace
+
+jet::WarningHandler WarningsTo(std::ostream& err) {
+    return [&err](const std::string& text) { err << "vorlek-db: warning: " << text << "\n"; };
+}
+
+std::unique_ptr<jet::Database> OpenDatabase(const std::string& path, std::ostream& err) {
+    return jet::Database::Open(path, os::SystemFileSystem(), WarningsTo(err));
+}
 
 int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     if (argv.size() < 2 || argv[1] == "--help" || argv[1] == "-h" || argv[1] == "help") {
@@ -77,6 +87,8 @@ int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
             return c.run(Args(argv.begin() + 2, argv.end()), out, err);
         } catch (const jet::JetError& e) {
             err << e.what() << "\n";
+            if (!e.Detail().empty())
+                err << "vorlek-db: " << e.Detail() << "\n";
             return 1;
         } catch (const std::exception& e) {
             err << "vorlek-db: " << e.what() << "\n";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vorlek::jet {
@@ -13,11 +14,13 @@ namespace vorlek::jet {
 // Raised deep inside the decoders when the file contradicts itself; the database turns it into
 // Jet's "Unrecognized database format" message with the file's path.
 struct FormatError : std::exception {
+    explicit FormatError(std::string where = {}) : detail(std::move(where)) {}
     const char* what() const noexcept override { return "damaged database file"; }
+    std::string detail; // where, when the decoder knows: for developers
 };
 
-[[noreturn]] inline void Damaged() {
-    throw FormatError{};
+[[noreturn]] inline void Damaged(std::string detail = {}) {
+    throw FormatError(std::move(detail));
 }
 
 inline void Need(bool ok) {

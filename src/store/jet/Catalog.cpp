@@ -22,7 +22,7 @@ std::int64_t AsInt(const Value& v) {
 
 } // namespace
 
-Catalog ReadCatalog(const PageFile& file) {
+Catalog ReadCatalog(const PageSource& file) {
     Catalog cat;
     auto sys = std::make_unique<TableDef>(ReadTableDef(file, kCatalogTdefPage, "MSysObjects"));
     const int id = ColumnIndex(*sys, "Id");

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Database.h"
-#include "PageFile.h"
+#include "PageSource.h"
 
 #include <map>
 #include <memory>
@@ -26,6 +26,6 @@ struct Catalog {
     std::map<std::string, std::unique_ptr<TableDef>> tables; // loaded on demand, by upper-case name
 };
 
-Catalog ReadCatalog(const PageFile& file);
+Catalog ReadCatalog(const PageSource& file);
 
 } // namespace vorlek::jet

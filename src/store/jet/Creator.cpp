@@ -2,6 +2,7 @@
 
 #include "Catalog.h"
 #include "DataPage.h"
+#include "FileErrors.h"
 #include "Header.h"
 #include "PageFile.h"
 #include "PageLayout.h"
@@ -9,10 +10,10 @@
 #include "TableDefWriter.h"
 #include "Text.h"
 #include "UsageMap.h"
+#include "Warnings.h"
 
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -298,21 +299,66 @@ void Build(PageFile& file, const std::vector<NewTable>& tables, std::uint32_t ke
     file.Sync();
 }
 
-} // namespace
-
-void CreateDatabaseFile(const std::string& path, const std::vector<NewTable>& tables,
-                        std::uint32_t key) {
-    PageFile file = PageFile::Create(path);
+std::pair<std::unique_ptr<os::File>, std::string> CreateBeside(os::FileSystem& fs,
+                                                               const std::string& target) {
     try {
-        Build(file, tables, key);
-    } catch (...) {
-        std::remove(file.Path().c_str());
-        throw;
+        return fs.CreateBeside(target);
+    } catch (const os::FileError& e) {
+        if (e.Problem() == os::FileProblem::NotFound)
+            throw JetError(msg::NotFound(target));
+        throw JetError(msg::CannotOpen(target), e.what());
     }
 }
 
-void CreateDatabase(const std::string& path, const std::vector<NewTable>& tables) {
-    CreateDatabaseFile(path, tables, 0);
+void RemoveQuietly(os::FileSystem& fs, const std::string& path) noexcept {
+    try {
+        fs.Remove(path);
+    } catch (...) {
+        // Only a file of our own making, under a name nobody uses, stays behind.
+    }
+}
+
+} // namespace
+
+void CreateDatabaseFile(const std::string& path, const std::vector<NewTable>& tables,
+                        std::uint32_t key, os::FileSystem& fs, const WarningHandler& warn) {
+    const std::string target = fs.Absolute(path);
+    if (fs.Kind(target) != os::PathKind::Missing)
+        throw JetError(msg::FileExists(target));
+    // Built under a name of its own, so that an interruption never leaves a partial file under
+    // the name, where the next create would find it "already existing".
+    auto created = CreateBeside(fs, target);
+    const std::string temporary = created.second;
+    try {
+        {
+            PageFile file(std::move(created.first), temporary, fs);
+            Build(file, tables, key);
+        }
+        try {
+            fs.RenameNoReplace(temporary, target);
+        } catch (const os::FileError& e) {
+            if (e.Problem() == os::FileProblem::AlreadyExists) // made meanwhile by another
+                throw JetError(msg::FileExists(target));
+            throw;
+        }
+    } catch (const os::FileError& e) {
+        RemoveQuietly(fs, temporary);
+        throw AsJetError(e);
+    } catch (...) {
+        RemoveQuietly(fs, temporary);
+        throw;
+    }
+    try {
+        fs.SyncFolderOf(target);
+    } catch (const os::FileError& e) {
+        Warn(warn, "The database was created, but its folder could not be synced (" +
+                       std::string(e.what()) + "); a power loss now could lose it.");
+    }
+}
+
+void CreateDatabase(const std::string& path, const std::vector<NewTable>& tables,
+                    os::FileSystem& fs, const WarningHandler& warn) {
+    CreateDatabaseFile(path, tables, 0, fs, warn);
 }
 
 } // namespace vorlek::jet

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Bytes.h"
-#include "PageFile.h"
+#include "PageSource.h"
 
 #include <cstdint>
 

@@ -1,11 +1,14 @@
 #include "Database.h"
 
 #include "Catalog.h"
+#include "FileLock.h"
 #include "Header.h"
 #include "Messages.h"
 #include "PageFile.h"
+#include "PageTransaction.h"
 #include "TableDefReader.h"
 #include "TableScan.h"
+#include "Warnings.h"
 #include "Writer.h"
 
 #include <cctype>
@@ -25,8 +28,8 @@ std::string Upper(std::string_view s) {
 template <typename F> auto Guard(const PageFile& file, F&& f) -> decltype(f()) {
     try {
         return f();
-    } catch (const FormatError&) {
-        throw JetError(msg::Unrecognized(file.Path()));
+    } catch (const FormatError& e) {
+        throw JetError(msg::Unrecognized(file.Path()), e.detail);
     } catch (const std::out_of_range&) {
         throw JetError(msg::Unrecognized(file.Path()));
     } catch (const std::length_error&) {
@@ -39,11 +42,14 @@ template <typename F> auto Guard(const PageFile& file, F&& f) -> decltype(f()) {
 Database::Database() = default;
 Database::~Database() = default;
 
-std::unique_ptr<Database> Database::Open(const std::string& path) {
+std::unique_ptr<Database> Database::Open(const std::string& path, os::FileSystem& fs,
+                                         WarningHandler warn) {
     std::unique_ptr<Database> db(new Database());
-    db->file_ = std::make_unique<PageFile>(path);
+    db->warn_ = std::move(warn);
+    db->file_ = std::make_unique<PageFile>(path, fs);
     PageFile& file = *db->file_;
     Guard(file, [&] {
+        const ReadLock lock(file, db->warn_);
         Bytes page0;
         try {
             page0 = file.ReadRaw(0);
@@ -59,7 +65,7 @@ std::unique_ptr<Database> Database::Open(const std::string& path) {
 }
 
 bool Database::ReadOnly() const {
-    return file_->ReadOnly();
+    return file_->ReadOnly() || !file_->FileSystem().FolderOfIsWritable(file_->Path());
 }
 
 std::vector<std::string> Database::UserTables() const {
@@ -78,23 +84,46 @@ const TableDef& Database::Table(std::string_view name) const {
         if (e.type != kObjectTable || Upper(e.name) != key)
             continue;
         const auto page = static_cast<std::uint32_t>(e.id) & 0xFFFFFF;
-        auto def = Guard(
-            *file_, [&] { return std::make_unique<TableDef>(ReadTableDef(*file_, page, e.name)); });
+        auto def = Guard(*file_, [&] {
+            const ReadLock lock(*file_, warn_);
+            return std::make_unique<TableDef>(ReadTableDef(*file_, page, e.name));
+        });
         return *catalog_->tables.emplace(key, std::move(def)).first->second;
     }
     throw JetError(msg::NoTable(std::string(name)));
 }
 
 std::vector<Row> Database::ReadRows(const TableDef& table) const {
-    return Guard(*file_, [&] { return ScanRows(*file_, table); });
+    return Guard(*file_, [&] {
+        const ReadLock lock(*file_, warn_);
+        return ScanRows(*file_, table);
+    });
+}
+
+void Database::UpdateRows(const std::vector<RowChange>& changes) {
+    if (changes.empty())
+        return;
+    for (const RowChange& c : changes)
+        if (!c.table)
+            throw JetError("A row change names no table.");
+    if (ReadOnly())
+        throw JetError(msg::kReadOnly, file_->ReadOnly()
+                                           ? "the file '" + file_->Path() + "' cannot be written"
+                                           : "the folder of '" + file_->Path() +
+                                                 "' cannot be written (its journal goes there)");
+    Guard(*file_, [&] {
+        const WriteLock lock(*file_, warn_);
+        PageTransaction tx(*file_);
+        for (const RowChange& c : changes)
+            StageRowUpdate(tx, *c.table, c.before, c.after);
+        tx.Commit(beforeFirstWrite_, warn_);
+        return 0;
+    });
 }
 
 void Database::UpdateRow(const TableDef& table, const Row& before,
                          const std::vector<Value>& after) {
-    Guard(*file_, [&] {
-        WriteRow(*file_, table, before, after);
-        return 0;
-    });
+    UpdateRows({RowChange{&table, before, after}});
 }
 
 } // namespace vorlek::jet

@@ -1,8 +1,16 @@
-// The Jet 4 (Access 2000-2003) file engine: open, read, update one row, create.
+// The Jet 4 (Access 2000-2003) file engine: open, read, update rows, create.
 // Free of Qt; every failure is a JetError whose text is what the user sees.
+//
+// The file is shared with other programs, as Access shares it. Each reading of the catalog, a
+// table definition or a table holds a shared lock on the file; each update holds the exclusive
+// lock for its one transaction, which a journal beside the file makes all-or-nothing across a
+// crash. Locks are waited for at most two seconds.
 #pragma once
 
+#include "os/File.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,8 +20,16 @@
 
 namespace vorlek::jet {
 
+// what() is the text the user is shown; Detail() what a developer needs beside it (the page,
+// the offset, the system's reason), when there is more to say.
 class JetError : public std::runtime_error {
-    using std::runtime_error::runtime_error;
+public:
+    explicit JetError(const std::string& message, std::string detail = {})
+        : std::runtime_error(message), detail_(std::move(detail)) {}
+    const std::string& Detail() const { return detail_; }
+
+private:
+    std::string detail_;
 };
 
 enum class ColumnType : std::uint8_t {
@@ -76,13 +92,28 @@ struct Row {
     std::vector<Value> values; // in column order
 };
 
+// `before` is the row as read, `after` the new values in column order.
+struct RowChange {
+    const TableDef* table = nullptr;
+    Row before;
+    std::vector<Value> after;
+};
+
+// Told what went wrong after the work was done (a journal that could not be removed): the
+// result stands, the user should know. Without one, warnings go to standard error.
+using WarningHandler = std::function<void(const std::string& text)>;
+
 class PageFile;
 struct Catalog;
 
 class Database {
 public:
     // Throws JetError with Jet's own message for a missing, locked, foreign or protected file.
-    static std::unique_ptr<Database> Open(const std::string& path);
+    // A journal left by a crashed writer is rolled back first (when the file can be written).
+    // `warn` is the warning handler from the start, for what that rollback leaves to say.
+    static std::unique_ptr<Database> Open(const std::string& path,
+                                          os::FileSystem& fs = os::SystemFileSystem(),
+                                          WarningHandler warn = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -91,18 +122,28 @@ public:
     const TableDef& Table(std::string_view name) const;
     // Scan order; deleted rows skipped, overflow rows followed.
     std::vector<Row> ReadRows(const TableDef& table) const;
-    // `before` is the row as read, `after` the new values in column order. The row keeps its
+    // One transaction: every change is written, or none, across a crash too. A row keeps its
     // id, also when it moves to another page; for a further update of it, `before` holds the
-    // values of `after`. Throws JetError (row changed meanwhile, indexed field, read-only
-    // file, value unsuited to its field); the file is then unchanged.
+    // values of `after`. Throws JetError (row changed meanwhile, indexed field, read-only file
+    // or folder, file locked by another writer, value unsuited to its field, disk error); the
+    // file is then as it was.
+    void UpdateRows(const std::vector<RowChange>& changes);
     void UpdateRow(const TableDef& table, const Row& before, const std::vector<Value>& after);
 
+    // Writable means the file and its folder, where the journal is written.
     bool ReadOnly() const;
+
+    void SetWarningHandler(WarningHandler handler) { warn_ = std::move(handler); }
+    // Runs in each transaction that changes pages, under the exclusive lock, before anything is
+    // written; a throw refuses the update with the file unchanged.
+    void SetBeforeFirstWrite(std::function<void()> hook) { beforeFirstWrite_ = std::move(hook); }
 
 private:
     Database();
     std::unique_ptr<PageFile> file_;
     std::unique_ptr<Catalog> catalog_;
+    WarningHandler warn_;
+    std::function<void()> beforeFirstWrite_;
 };
 
 struct NewTable {
@@ -113,7 +154,9 @@ struct NewTable {
 
 // Fails when the file exists. Columns need name, type, and for Text its length in bytes (twice
 // its characters) and `compressed` (Access's default for text); the layout fields are
-// assigned here. Indexes are not created. Memo/OLE values are kept inside their rows.
-void CreateDatabase(const std::string& path, const std::vector<NewTable>& tables);
+// assigned here. Indexes are not created. Memo/OLE values are kept inside their rows. The file
+// is written under another name beside `path` and appears under `path` only when complete.
+void CreateDatabase(const std::string& path, const std::vector<NewTable>& tables,
+                    os::FileSystem& fs = os::SystemFileSystem(), const WarningHandler& warn = {});
 
 } // namespace vorlek::jet

@@ -13,7 +13,7 @@ constexpr std::uint32_t kInline = 0x80000000u;
 constexpr std::uint32_t kSingleRow = 0x40000000u;
 constexpr std::uint32_t kLengthMask = 0x3FFFFFFFu;
 
-Bytes LoadRow(const PageFile& file, std::uint32_t pointer) {
+Bytes LoadRow(const PageSource& file, std::uint32_t pointer) {
     const Bytes page = file.Read(PointerPage(pointer));
     Need(page[0] == kDataPageType);
     const RowSlot s = RowAt(page, PointerRow(pointer));
@@ -22,7 +22,7 @@ Bytes LoadRow(const PageFile& file, std::uint32_t pointer) {
 
 } // namespace
 
-Bytes ReadLongValue(const PageFile& file, ByteSpan ref) {
+Bytes ReadLongValue(const PageSource& file, ByteSpan ref) {
     Need(ref.size() >= 12);
     const std::uint32_t head = Get32(ref, 0);
     const std::uint32_t length = head & kLengthMask;
@@ -31,7 +31,7 @@ Bytes ReadLongValue(const PageFile& file, ByteSpan ref) {
         return Bytes(ref.begin() + 12, ref.begin() + 12 + length);
     }
     // Never more than the file could hold.
-    Need(length <= file.Size());
+    Need(length <= std::uint64_t{file.PageCount()} * kPageSize);
     std::uint32_t pointer = Get32(ref, 4);
     if (head & kSingleRow) {
         Bytes row = LoadRow(file, pointer);

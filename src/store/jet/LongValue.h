@@ -3,10 +3,10 @@
 #pragma once
 
 #include "Bytes.h"
-#include "PageFile.h"
+#include "PageSource.h"
 
 namespace vorlek::jet {
 
-Bytes ReadLongValue(const PageFile& file, ByteSpan reference);
+Bytes ReadLongValue(const PageSource& file, ByteSpan reference);
 
 } // namespace vorlek::jet

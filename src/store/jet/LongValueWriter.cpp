@@ -16,7 +16,7 @@ constexpr std::size_t kChunk = kRowRoom - 4;                     // after the ne
 
 // Clears the page's bit in the free-page map (page 1, row 0), where that map covers it.
 void ClaimInGlobalMap(PageTransaction& tx, std::uint32_t page) {
-    Bytes p1 = tx.Current(1);
+    Bytes p1 = tx.Read(1);
     if (p1[0] != kDataPageType || RowCount(p1) == 0)
         return;
     const RowSlot s = RowAt(p1, 0);
@@ -31,10 +31,10 @@ void ClaimInGlobalMap(PageTransaction& tx, std::uint32_t page) {
 }
 
 void DeleteRow(PageTransaction& tx, std::uint32_t pointer) {
-    PageRows rows = SplitPage(tx.Current(PointerPage(pointer)));
+    PageRows rows = SplitPage(tx.Read(PointerPage(pointer)));
     Need(PointerRow(pointer) < rows.rows.size());
     rows.rows[PointerRow(pointer)] = {kRowDeleted, {}};
-    tx.Stage(PointerPage(pointer), *PackPage(rows), PageTransaction::kCleanUp);
+    tx.Stage(PointerPage(pointer), PackShrunkPage(rows), PageTransaction::kCleanUp);
 }
 
 } // namespace
@@ -42,7 +42,7 @@ void DeleteRow(PageTransaction& tx, std::uint32_t pointer) {
 void ClaimNewPage(PageTransaction& tx, std::uint32_t mapPointer, std::uint32_t page,
                   const std::string& what) {
     if (mapPointer != 0) {
-        auto image = MapWithPage([&](std::uint32_t p) { return tx.Current(p); }, mapPointer, page);
+        auto image = MapWithPage([&](std::uint32_t p) { return tx.Read(p); }, mapPointer, page);
         if (!image)
             throw JetError("Cannot add a page for " + what + ": its page map is full.");
         tx.Stage(image->page, std::move(image->bytes));
@@ -69,7 +69,7 @@ Bytes WriteLongValue(PageTransaction& tx, const Column& column, const Bytes& bod
         }
         PageRows page = NewDataPage(kLongValueOwner);
         page.rows.push_back({0, std::move(row)});
-        tx.Stage(numbers[i], *PackPage(page));
+        tx.Stage(numbers[i], PackOrRefuse(page));
         ClaimNewPage(tx, column.longValuePagesPointer, numbers[i], "field '" + column.name + "'");
     }
     Bytes ref;
@@ -92,7 +92,7 @@ void ReleaseLongValue(PageTransaction& tx, ByteSpan ref) {
     }
     std::set<std::uint32_t> seen;
     while (pointer != 0 && seen.insert(pointer).second) {
-        const Bytes page = tx.Current(PointerPage(pointer));
+        const Bytes page = tx.Read(PointerPage(pointer));
         const RowSlot s = RowAt(page, PointerRow(pointer));
         const std::uint32_t next = s.size() >= 4 ? Get32(page, s.start) : 0;
         DeleteRow(tx, pointer);

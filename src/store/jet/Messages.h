@@ -18,6 +18,10 @@ inline std::string Unrecognized(const std::string& path) {
 }
 inline const char* const kBadPassword = "Not a valid password.";
 inline const char* const kReadOnly = "Cannot update.  Database or object is read-only.";
+inline const char* const kDiskError = "Disk or network error.";
+// Another program's write holds the file longer than we wait.
+inline const char* const kLocked = "Could not update; currently locked.";
+inline const char* const kReadLocked = "Could not read; currently locked.";
 inline const char* const kRowChanged =
     "Row cannot be located for updating. Some values may have been changed since it was last read.";
 inline std::string NoTable(const std::string& name) {

@@ -1,106 +1,51 @@
 #include "PageFile.h"
 
-#include "Database.h"
-#include "Messages.h"
+#include "FileErrors.h"
 #include "Rc4.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vorlek::jet {
 
 namespace {
 
-std::string Absolute(const std::string& path) {
-    std::error_code ec;
-    auto abs = std::filesystem::absolute(path, ec);
-    return ec ? path : abs.lexically_normal().string();
-}
-
-void WriteAll(int fd, const Bytes& bytes, std::uint64_t offset) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                             static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw JetError("Disk or network error.");
-        done += static_cast<std::size_t>(n);
+std::unique_ptr<os::File> OpenDatabaseFile(os::FileSystem& fs, const std::string& path,
+                                           bool& readOnly) {
+    try {
+        try {
+            return fs.Open(path, os::OpenMode::ReadWrite);
+        } catch (const os::FileError& e) {
+            if (e.Problem() != os::FileProblem::Denied)
+                throw;
+            readOnly = true;
+            return fs.Open(path, os::OpenMode::ReadOnly);
+        }
+    } catch (const os::FileError& e) {
+        if (e.Problem() == os::FileProblem::NotFound)
+            throw JetError(msg::NotFound(path));
+        throw JetError(msg::CannotOpen(path), e.what());
     }
 }
 
 } // namespace
 
-PageFile::PageFile(const std::string& path) : path_(Absolute(path)) {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        readOnly_ = true;
-    }
-    if (fd_ < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            throw JetError(msg::NotFound(path_));
-        throw JetError(msg::CannotOpen(path_));
-    }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        throw JetError(msg::CannotOpen(path_));
-    }
+PageFile::PageFile(const std::string& path, os::FileSystem& fs)
+    : fs_(fs), path_(fs.Absolute(path)) {
+    file_ = OpenDatabaseFile(fs_, path_, readOnly_);
 }
 
-PageFile PageFile::Create(const std::string& path) {
-    PageFile f;
-    f.path_ = Absolute(path);
-    f.fd_ = ::open(f.path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (f.fd_ < 0) {
-        if (errno == EEXIST)
-            throw JetError(msg::FileExists(f.path_));
-        if (errno == ENOENT || errno == ENOTDIR)
-            throw JetError(msg::NotFound(f.path_));
-        throw JetError(msg::CannotOpen(f.path_));
-    }
-    return f;
-}
+PageFile::PageFile(std::unique_ptr<os::File> file, std::string path, os::FileSystem& fs)
+    : fs_(fs), file_(std::move(file)), path_(std::move(path)) {}
 
-PageFile::PageFile(PageFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_), readOnly_(other.readOnly_),
-      dbKey_(other.dbKey_) {
-    other.fd_ = -1;
-}
-
-PageFile::~PageFile() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+PageFile::~PageFile() = default;
 
 std::uint64_t PageFile::Size() const {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0)
-        throw JetError("Disk or network error.");
-    return static_cast<std::uint64_t>(st.st_size);
+    return WithJetErrors([&] { return file_->Size(); });
 }
 
 Bytes PageFile::ReadRaw(std::uint32_t page) const {
     Bytes bytes(kPageSize);
-    std::size_t done = 0;
     const std::uint64_t offset = static_cast<std::uint64_t>(page) * kPageSize;
-    while (done < kPageSize) {
-        ssize_t n =
-            ::pread(fd_, bytes.data() + done, kPageSize - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw JetError("Disk or network error.");
-        if (n == 0)
-            Damaged(); // past the end: a truncated file or a wild page number
-        done += static_cast<std::size_t>(n);
-    }
+    if (WithJetErrors([&] { return file_->ReadAt(offset, bytes); }) < kPageSize)
+        Damaged("page " + std::to_string(page) + " lies past the end of the file");
     return bytes;
 }
 
@@ -130,17 +75,23 @@ void PageFile::WriteRaw(std::uint32_t page, const Bytes& bytes) {
     if (readOnly_)
         throw JetError(msg::kReadOnly);
     Need(bytes.size() == kPageSize);
-    WriteAll(fd_, bytes, static_cast<std::uint64_t>(page) * kPageSize);
+    WithJetErrors([&] { file_->WriteAt(static_cast<std::uint64_t>(page) * kPageSize, bytes); });
 }
 
 void PageFile::Sync() {
-    if (::fdatasync(fd_) != 0)
-        throw JetError("Disk or network error.");
+    WithJetErrors([&] { file_->Sync(); });
 }
 
 void PageFile::Truncate(std::uint64_t size) {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-        throw JetError("Disk or network error.");
+    WithJetErrors([&] { file_->Truncate(size); });
+}
+
+bool PageFile::Lock(os::LockMode mode, std::chrono::milliseconds wait) {
+    return WithJetErrors([&] { return file_->Lock(mode, wait); });
+}
+
+void PageFile::Unlock() {
+    WithJetErrors([&] { file_->Unlock(); });
 }
 
 } // namespace vorlek::jet

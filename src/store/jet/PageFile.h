@@ -1,49 +1,61 @@
-// The database file as numbered 4096-byte pages, decrypted on read and encrypted on write.
-// Opened without any lock: other programs may change the file between our calls.
+// The database file as numbered 4096-byte pages, decrypted on read and encrypted on write, on
+// the system's file seam. It takes no lock by itself: the database locks around each reading
+// and each transaction, so other programs may change the file between them.
 #pragma once
 
 #include "Bytes.h"
+#include "PageSource.h"
+#include "os/File.h"
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vorlek::jet {
 
-inline constexpr std::size_t kPageSize = 4096;
+// How long a reader or a writer waits for another program's lock before giving up: long
+// enough for any one transaction, short enough that the window never seems to hang.
+inline constexpr std::chrono::milliseconds kLockWait{2000};
 
-class PageFile {
+class PageFile final : public PageSource {
 public:
-    // `path` is made absolute for the messages. Throws JetError (missing, unopenable).
-    explicit PageFile(const std::string& path);
-    // Creates a new file; fails when it exists.
-    static PageFile Create(const std::string& path);
+    // Read and write, or read only when the file cannot be written. `path` is made absolute
+    // for the messages. Throws JetError (missing, unopenable).
+    explicit PageFile(const std::string& path, os::FileSystem& fs = os::SystemFileSystem());
+    // A file opened (or created) already, under the name `path`.
+    PageFile(std::unique_ptr<os::File> file, std::string path, os::FileSystem& fs);
     ~PageFile();
-    PageFile(PageFile&& other) noexcept;
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
-    PageFile& operator=(PageFile&&) = delete;
 
     const std::string& Path() const { return path_; }
+    os::FileSystem& FileSystem() const { return fs_; }
     bool ReadOnly() const { return readOnly_; }
     // Pages > 0 are RC4-encrypted with a key derived from this and the page number, when non-zero.
     void SetDatabaseKey(std::uint32_t key) { dbKey_ = key; }
 
     std::uint64_t Size() const;
-    std::uint32_t PageCount() const { return static_cast<std::uint32_t>(Size() / kPageSize); }
-    // Throws FormatError for a page beyond the end of the file.
-    Bytes Read(std::uint32_t page) const;
-    // Page 0 without decryption of its header (the header has its own).
+    std::uint32_t PageCount() const override {
+        return static_cast<std::uint32_t>(Size() / kPageSize);
+    }
+    Bytes Read(std::uint32_t page) const override;
+    // Page 0 without decryption of its header (the header has its own); the bytes as stored.
     Bytes ReadRaw(std::uint32_t page) const;
     void Write(std::uint32_t page, const Bytes& plain);
     void WriteRaw(std::uint32_t page, const Bytes& bytes);
     void Sync();
     void Truncate(std::uint64_t size);
 
+    // False when another program's conflicting lock outlasted `wait`.
+    bool Lock(os::LockMode mode, std::chrono::milliseconds wait = kLockWait);
+    void Unlock();
+
 private:
-    PageFile() = default;
     void Crypt(std::uint32_t page, Bytes& bytes) const;
+    os::FileSystem& fs_;
+    std::unique_ptr<os::File> file_;
     std::string path_;
-    int fd_ = -1;
     bool readOnly_ = false;
     std::uint32_t dbKey_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "PageLayout.h"
 
+#include "Database.h"
+
 namespace vorlek::jet {
 
 PageRows SplitPage(ByteSpan page) {
@@ -33,6 +35,20 @@ std::optional<Bytes> PackPage(const PageRows& p) {
     Put16(page, 12, static_cast<std::uint16_t>(n));
     Put16(page, 2, static_cast<std::uint16_t>(end - (kRowTableStart + 2 * n)));
     return page;
+}
+
+Bytes PackShrunkPage(const PageRows& rows) {
+    auto packed = PackPage(rows);
+    if (!packed)
+        Damaged("the rows of a page no longer fit on it");
+    return std::move(*packed);
+}
+
+Bytes PackOrRefuse(const PageRows& rows) {
+    auto packed = PackPage(rows);
+    if (!packed)
+        throw JetError("Record is too large.");
+    return std::move(*packed);
 }
 
 std::size_t FreeSpace(ByteSpan page) {

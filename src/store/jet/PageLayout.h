@@ -23,6 +23,11 @@ struct PageRows {
 PageRows SplitPage(ByteSpan page);
 // nullopt when the rows do not fit.
 std::optional<Bytes> PackPage(const PageRows& rows);
+// Rows that shrank or were emptied fit where they were, unless the page was damaged
+// (FormatError).
+Bytes PackShrunkPage(const PageRows& rows);
+// Throws JetError "Record is too large." when the rows do not fit.
+Bytes PackOrRefuse(const PageRows& rows);
 std::size_t FreeSpace(ByteSpan page);
 // An empty data page of the table whose definition is on `tdefPage`.
 PageRows NewDataPage(std::uint32_t tdefPage);

@@ -42,7 +42,8 @@ std::size_t StoredColumns(const TableDef& t) {
 
 template <typename T> T Load(const Bytes& d) {
     T v{};
-    std::memcpy(&v, d.data(), std::min(sizeof v, d.size()));
+    if (!d.empty()) // an empty cell may have no storage at all: memcpy's null is undefined
+        std::memcpy(&v, d.data(), std::min(sizeof v, d.size()));
     return v;
 }
 

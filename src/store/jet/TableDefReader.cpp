@@ -15,7 +15,7 @@ constexpr std::size_t kColumnEntry = 25;
 constexpr std::size_t kRealIndexEntry = 12;
 constexpr std::size_t kRealIndexDef = 52;
 
-Bytes LoadChain(const PageFile& file, std::uint32_t first) {
+Bytes LoadChain(const PageSource& file, std::uint32_t first) {
     Bytes all;
     std::set<std::uint32_t> seen;
     std::uint32_t page = first;
@@ -58,7 +58,7 @@ std::size_t FixedSize(const Column& c) {
     }
 }
 
-TableDef ReadTableDef(const PageFile& file, std::uint32_t page, const std::string& name) {
+TableDef ReadTableDef(const PageSource& file, std::uint32_t page, const std::string& name) {
     const Bytes d = LoadChain(file, page);
     TableDef t;
     t.name = name;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kMaxOverflowHops = 4;
 
-std::optional<StoredRowRef> RowOnPage(const PageFile& file, const TableDef& table, RowId id,
+std::optional<StoredRowRef> RowOnPage(const PageSource& file, const TableDef& table, RowId id,
                                       const Bytes& page) {
     StoredRowRef ref;
     ref.id = id;
@@ -38,23 +38,47 @@ std::optional<StoredRowRef> RowOnPage(const PageFile& file, const TableDef& tabl
     return ref;
 }
 
+// A page in the table's map that is not one of its data pages is passed over when it plainly
+// serves something else now (a page freed and taken again, as Access leaves them): empty, a
+// definition, index or map page, a long-value page, another table's data page. A data page
+// whose owner is no table at all is damage, and reading on would return part of the table.
+bool AnotherOwnersPage(const PageSource& file, const TableDef& table, std::uint32_t number,
+                       const Bytes& page) {
+    const std::uint8_t type = page[0];
+    if (type == kDataPageType && PageOwner(page) == table.tdefPage)
+        return false;
+    if (type != kDataPageType) {
+        if (type <= kUsageMapPageType)
+            return true;
+    } else {
+        const std::uint32_t owner = PageOwner(page);
+        if (owner == kLongValueOwner)
+            return true;
+        if (owner > 0 && owner < file.PageCount() && file.Read(owner)[0] == kTdefPageType)
+            return true;
+    }
+    Damaged("page " + std::to_string(number) + " in the page map of table '" + table.name +
+            "' belongs to no table (type " + std::to_string(type) + ", owner " +
+            std::to_string(PageOwner(page)) + ")");
+}
+
 } // namespace
 
-Value LoadValue(const PageFile& file, const Column& column, const Cell& cell) {
+Value LoadValue(const PageSource& file, const Column& column, const Cell& cell) {
     return CellValue(column, cell, [&](ByteSpan r) { return ReadLongValue(file, r); });
 }
 
-std::optional<StoredRowRef> ReadStoredRow(const PageFile& file, const TableDef& table, RowId id) {
+std::optional<StoredRowRef> ReadStoredRow(const PageSource& file, const TableDef& table, RowId id) {
     const Bytes page = file.Read(id.page);
     Need(page[0] == kDataPageType && PageOwner(page) == table.tdefPage);
     return RowOnPage(file, table, id, page);
 }
 
-std::vector<Row> ScanRows(const PageFile& file, const TableDef& table) {
+std::vector<Row> ScanRows(const PageSource& file, const TableDef& table) {
     std::vector<Row> rows;
     for (std::uint32_t p : MapPages(file, table.usedPagesPointer)) {
         const Bytes page = file.Read(p);
-        if (page[0] != kDataPageType || PageOwner(page) != table.tdefPage)
+        if (AnotherOwnersPage(file, table, p, page))
             continue;
         const std::uint16_t n = RowCount(page);
         for (std::uint16_t i = 0; i < n; ++i) {

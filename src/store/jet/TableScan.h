@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Database.h"
-#include "PageFile.h"
+#include "PageSource.h"
 #include "RowCodec.h"
 
 #include <functional>
@@ -19,8 +19,8 @@ struct StoredRowRef {
 };
 
 // Follows overflow pointers; nullopt for a deleted slot.
-std::optional<StoredRowRef> ReadStoredRow(const PageFile& file, const TableDef& table, RowId id);
-std::vector<Row> ScanRows(const PageFile& file, const TableDef& table);
-Value LoadValue(const PageFile& file, const Column& column, const Cell& cell);
+std::optional<StoredRowRef> ReadStoredRow(const PageSource& file, const TableDef& table, RowId id);
+std::vector<Row> ScanRows(const PageSource& file, const TableDef& table);
+Value LoadValue(const PageSource& file, const Column& column, const Cell& cell);
 
 } // namespace vorlek::jet

@@ -26,7 +26,7 @@ MapRow LoadMapRow(const PageReader& read, std::uint32_t pointer) {
 
 } // namespace
 
-std::vector<std::uint32_t> MapPages(const PageFile& file, std::uint32_t pointer) {
+std::vector<std::uint32_t> MapPages(const PageSource& file, std::uint32_t pointer) {
     const MapRow m = LoadMapRow([&](std::uint32_t p) { return file.Read(p); }, pointer);
     const ByteSpan rec = Slice(m.page, m.slot.start, m.slot.size());
     const std::uint32_t count = file.PageCount();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Bytes.h"
-#include "PageFile.h"
+#include "PageSource.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,7 +19,7 @@ struct PageImage {
 
 // Pages marked in the map the pointer (a tdef's used/free-pages field) names, ascending.
 // A marked page beyond the end of the file is damage.
-std::vector<std::uint32_t> MapPages(const PageFile& file, std::uint32_t pointer);
+std::vector<std::uint32_t> MapPages(const PageSource& file, std::uint32_t pointer);
 
 using PageReader = std::function<Bytes(std::uint32_t page)>;
 

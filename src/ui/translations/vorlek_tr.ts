@@ -45,6 +45,18 @@
         <source>FINISH</source>
         <translation>TAMAM</translation>
     </message>
+    <message>
+        <source>Digital Vorlek (read-only)</source>
+        <translation>Digital Vorlek (salt okunur)</translation>
+    </message>
+    <message>
+        <source>Connected to %1</source>
+        <translation>Bağlı: %1</translation>
+    </message>
+    <message>
+        <source>Not connected: %1</source>
+        <translation>Bağlı değil: %1</translation>
+    </message>
 </context>
 <context>
     <name>vorlek::ui::ChannelGrid</name>

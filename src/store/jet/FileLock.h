@@ -1,0 +1,36 @@
+// The database file's lock for the length of one reading or one transaction.
+#pragma once
+
+#include "Database.h"
+#include "PageFile.h"
+
+namespace vorlek::jet {
+
+// The exclusive lock of a writer, after a journal left by a crashed one was rolled back.
+// Throws JetError "currently locked" when another program holds the file past the wait.
+class WriteLock {
+public:
+    WriteLock(PageFile& file, const WarningHandler& warn);
+    ~WriteLock();
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    PageFile& file_;
+};
+
+// The shared lock of a reader, so that it never sees a transaction half done. A journal seen
+// under it was left by a crashed writer (a working one holds the exclusive lock): it is rolled
+// back under the exclusive lock first, when the file can be written.
+class ReadLock {
+public:
+    ReadLock(PageFile& file, const WarningHandler& warn);
+    ~ReadLock();
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+
+private:
+    PageFile& file_;
+};
+
+} // namespace vorlek::jet

@@ -1,0 +1,93 @@
+// The one seam between the file engine and the operating system: files read and written at an
+// offset, synced, locked, and the few path operations a journal and a new database need. One
+// implementation per system, chosen at build time; tests put a recording one in its place.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vorlek::os {
+
+// Why an operation failed, in the terms its callers decide by.
+enum class FileProblem { NotFound, AlreadyExists, Denied, NoSpace, NotAFile, Other };
+
+// what() is for developers: the operation, the path and the system's reason.
+class FileError : public std::runtime_error {
+public:
+    FileError(FileProblem problem, const std::string& detail)
+        : std::runtime_error(detail), problem_(problem) {}
+    FileProblem Problem() const { return problem_; }
+
+private:
+    FileProblem problem_;
+};
+
+enum class LockMode { Shared, Exclusive };
+
+class File {
+public:
+    virtual ~File() = default;
+    // Fewer bytes than asked for only at the end of the file.
+    virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+    virtual void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
+    virtual std::uint64_t Size() = 0;
+    virtual void Truncate(std::uint64_t size) = 0;
+    // Returns once everything written is on the disk.
+    virtual void Sync() = 0;
+    // Locks the whole file against other openings (of this process too) with a conflicting
+    // mode, waiting at most `wait`; false when the other lock was not released in time. Taking
+    // the other mode converts the lock.
+    virtual bool Lock(LockMode mode, std::chrono::milliseconds wait) = 0;
+    virtual void Unlock() = 0;
+};
+
+enum class OpenMode {
+    ReadWrite,
+    ReadOnly,
+    CreateNew, // read and write; fails with AlreadyExists when the path exists
+};
+
+enum class PathKind { Missing, File, Folder, Other };
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Paths are UTF-8.
+    virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode) = 0;
+    // A new file beside `path` (same folder) with a name of its own; returns it and its path.
+    virtual std::pair<std::unique_ptr<File>, std::string> CreateBeside(const std::string& path) = 0;
+    virtual void Remove(const std::string& path) = 0;
+    // Fails with AlreadyExists when `to` exists: never replaces it.
+    virtual void RenameNoReplace(const std::string& from, const std::string& to) = 0;
+    // Replaces a file named `to` in one step: it is the old file or the new one, never neither.
+    virtual void RenameReplacing(const std::string& from, const std::string& to) = 0;
+    // Makes the entries of the folder holding `path` (files created, removed, renamed) durable.
+    virtual void SyncFolderOf(const std::string& path) = 0;
+    virtual bool FolderOfIsWritable(const std::string& path) = 0;
+    virtual PathKind Kind(const std::string& path) = 0;
+    virtual std::string Absolute(const std::string& path) = 0;
+};
+
+// The running system's.
+FileSystem& SystemFileSystem();
+
+// The whole file, for small inputs such as a CSV file.
+std::vector<std::uint8_t> ReadWholeFile(FileSystem& fs, const std::string& path);
+// The same, or nothing when the file holds more than `maxBytes` (a file from elsewhere).
+std::optional<std::vector<std::uint8_t>> ReadWholeFileUpTo(FileSystem& fs, const std::string& path,
+                                                           std::uint64_t maxBytes);
+
+// Writes `path` whole or not at all: `write` fills a new, empty file beside it (open, and by its
+// path for writers that open files themselves); that file is synced and then takes the name, so
+// a failure part-way leaves whatever was there. The new file is removed on every failure.
+void ReplaceFile(FileSystem& fs, const std::string& path,
+                 const std::function<void(File& file, const std::string& filePath)>& write);
+
+} // namespace vorlek::os

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QModelIndex>
+
+namespace vorlek::ui {
+
+// What the grid's two item views need of the grid they are part of. The
+// views report the user's moves; the grid decides what is written and
+// where the focus goes.
+class GridViewHost {
+public:
+    // The user focused a satellite row, or a transponder row (a record of
+    // the transponder query) in the table of satellite record `satRecord`.
+    virtual void MasterRowFocused(const QModelIndex& index) = 0;
+    virtual void DetailRowFocused(int satRecord, int tpRecord) = 0;
+    // Keyboard moves between the satellite list and an opened table: false
+    // when the satellite is not opened or has no transponders.
+    virtual bool EnterDetail(int satRecord, bool firstRow) = 0;
+    virtual void LeaveDetail(int toSatRecord) = 0;
+    // The height of the opened table of a satellite: all its rows.
+    virtual int DetailHeight(int satRecord) const = 0;
+
+protected:
+    ~GridViewHost() = default;
+};
+
+} // namespace vorlek::ui
