@@ -3,10 +3,9 @@
 #include "CsvImport.h"
 #include "Database.h"
 #include "ImportChanges.h"
-#include "ImportLimits.h"
+#include "ImportInput.h"
 #include "SpreadsheetAccidents.h"
 #include "Utf.h"
-#include "Xlsx.h"
 
 #include <cstdio>
 #include <optional>
@@ -47,48 +46,6 @@ std::optional<std::string> ParseImportArgs(const Args& args, ImportArgs& parsed)
     if (parsed.positional.size() != 2 && parsed.positional.size() != 3)
         return kImportUsage;
     return std::nullopt;
-}
-
-// The whole file, or nothing when it cannot be read or is larger than any list.
-std::optional<std::string> ReadInput(const std::string& path, std::ostream& err) {
-    try {
-        const auto bytes =
-            os::ReadWholeFileUpTo(os::SystemFileSystem(), path, store::kMaxImportFileBytes);
-        if (bytes)
-            return std::string(bytes->begin(), bytes->end());
-        err << "vorlek-db: " << path << " is larger than " << (store::kMaxImportFileBytes >> 20)
-            << " MiB, far more than a channel list; nothing was written\n";
-    } catch (const os::FileError& e) {
-        err << "vorlek-db: cannot read " << path << ": " << e.what() << "\n";
-    }
-    return std::nullopt;
-}
-
-// Excel's older binary workbooks and every workbook with a password are compound files.
-bool IsCompoundFile(std::string_view bytes) {
-    return bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
-}
-
-std::optional<store::ImportSheet> ReadSheet(const std::string& bytes, const ImportArgs& args,
-                                            std::ostream& err) {
-    const std::string& path = args.positional.back();
-    if (IsCompoundFile(bytes)) {
-        err << "vorlek-db: " << path << " is an Excel 97-2003 workbook (.xls) or one with a "
-            << "password; save it as .xlsx without a password, or as CSV UTF-8\n";
-        return std::nullopt;
-    }
-    if (!xlsx::IsZip(bytes))
-        return store::ReadCsvSheet(bytes, args.encoding);
-    if (args.encoding) {
-        err << "vorlek-db: " << path << " is an .xlsx, which needs no --encoding\n";
-        return std::nullopt;
-    }
-    try {
-        return xlsx::ReadFirstSheet(bytes);
-    } catch (const xlsx::XlsxError& e) {
-        err << "vorlek-db: " << path << ": " << e.what() << "; nothing was written\n";
-        return std::nullopt;
-    }
 }
 
 // "T_SatList's and T_PolType's", "T_SatList's (ID,Descr), T_TPList's (...) or ...".
@@ -165,12 +122,10 @@ int RunImport(const Args& args, std::ostream& out, std::ostream& err) {
     }
     const std::vector<std::string>& positional = parsed.positional;
     const std::string& path = positional.back();
-    const auto bytes = ReadInput(path, err);
-    if (!bytes)
+    const auto input = ReadImportInput(path, parsed.encoding, err);
+    if (!input)
         return 1;
-    const auto sheet = ReadSheet(*bytes, parsed, err);
-    if (!sheet)
-        return 1;
+    const store::ImportSheet& sheet = input->sheet;
     auto db = OpenDatabase(positional[0], err);
     const store::ChannelTable* table = nullptr;
     if (positional.size() == 3) {
@@ -181,13 +136,13 @@ int RunImport(const Args& args, std::ostream& out, std::ostream& err) {
                 << " cannot be imported; import takes T_SatList, T_TPList or T_PolType\n";
             return 1;
         }
-    } else if (!(table = TableOfHeader(*sheet, positional, err))) {
+    } else if (!(table = TableOfHeader(sheet, positional, err))) {
         return 1;
     }
-    const store::ImportPlan plan = store::PlanImport(*db, *table, *sheet);
+    const store::ImportPlan plan = store::PlanImport(*db, *table, sheet);
     if (!plan.errors.empty()) {
         for (const store::CsvError& e : plan.errors)
-            err << Where(path, *sheet, e.line) << e.message << "\n";
+            err << Where(path, sheet, e.line) << e.message << "\n";
         err << "vorlek-db: nothing was written\n";
         return 1;
     }
@@ -200,8 +155,8 @@ int RunImport(const Args& args, std::ostream& out, std::ostream& err) {
     }
     if (refused) {
         for (const store::ChangeAccident& a : accidents)
-            err << Where(path, *sheet, a.change->line) << store::ChangeLine(*a.change) << ": "
-                << Reason(a.accident, !xlsx::IsZip(*bytes)) << "\n";
+            err << Where(path, sheet, a.change->line) << store::ChangeLine(*a.change) << ": "
+                << Reason(a.accident, input->csv) << "\n";
         err << "vorlek-db: nothing was written: "
             << (accidents.size() == 1 ? "this change looks" : "these changes look")
             << " like the spreadsheet's doing, not yours. Correct the file, or import it with "
