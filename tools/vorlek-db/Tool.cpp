@@ -2,6 +2,7 @@
 #include "Database.h"
 
 #include <ostream>
+#include <span>
 
 namespace vorlek::db {
 
@@ -54,9 +55,11 @@ const char* const kExportForms =
     "and Memo as UTF-8, an empty text as \"\"; Binary and OLE in upper-case hex; GUID as\n"
     "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; Decimal in plain decimal with its scale.\n";
 
-void Help(std::ostream& out) {
+void Help(std::ostream& out, std::span<const Command> more) {
     out << "usage: vorlek-db COMMAND ARGS...\n\ncommands:\n";
     for (const auto& c : kCommands)
+        out << "  vorlek-db " << c.synopsis << "\n      " << c.description << "\n";
+    for (const auto& c : more)
         out << "  vorlek-db " << c.synopsis << "\n      " << c.description << "\n";
     out << "\n"
         << kExportForms << "\nErrors go to standard error with exit status 1; the file "
@@ -75,12 +78,15 @@ std::unique_ptr<jet::Database> OpenDatabase(const std::string& path, std::ostrea
     return jet::Database::Open(path, os::SystemFileSystem(), WarningsTo(err));
 }
 
-int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,
+            std::span<const Command> more) {
     if (argv.size() < 2 || argv[1] == "--help" || argv[1] == "-h" || argv[1] == "help") {
-        Help(argv.size() < 2 ? err : out);
+        Help(argv.size() < 2 ? err : out, more);
         return argv.size() < 2 ? 1 : 0;
     }
-    for (const auto& c : kCommands) {
+    std::vector<Command> commands(std::begin(kCommands), std::end(kCommands));
+    commands.insert(commands.end(), more.begin(), more.end());
+    for (const auto& c : commands) {
         if (argv[1] != c.name)
             continue;
         try {
