@@ -10,25 +10,12 @@ std::string BackupPath(const std::string& path) {
 
 void MakeBackup(os::FileSystem& fs, const std::string& path) {
     const std::string backup = BackupPath(path);
-    std::string unfinished;
     try {
         const auto source = fs.Open(path, os::OpenMode::ReadOnly);
-        auto [copy, name] = fs.CreateBeside(backup);
-        unfinished = name;
-        os::CopyContents(*source, *copy);
-        copy->Sync();
-        copy.reset();
-        fs.RenameReplacing(unfinished, backup);
-        unfinished.clear();
-        fs.SyncFolderOf(backup);
+        os::ReplaceFile(fs, backup, [&](os::File& copy, const std::string&) {
+            os::CopyContents(*source, copy);
+        });
     } catch (const os::FileError& e) {
-        if (!unfinished.empty()) {
-            try {
-                fs.Remove(unfinished);
-            } catch (const os::FileError&) {
-                // Only a stray file beside the database; the refusal is what matters.
-            }
-        }
         throw jet::JetError(std::string(jet::msg::kReadOnly) + " Its backup '" + backup +
                                 "' could not be written: " + e.Reason(),
                             e.what());

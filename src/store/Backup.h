@@ -10,9 +10,9 @@ namespace vorlek::store {
 
 std::string BackupPath(const std::string& path);
 
-// Copies the file whole under another name beside BackupPath(path), syncs it, gives it that
-// name (the earlier backup stays until then) and syncs the folder. Throws JetError with Jet's
-// read-only text and the system's reason; the file itself is never touched.
+// Copies the file whole to BackupPath(path), replacing it only once the copy is complete and
+// synced (the folder synced after). Throws JetError with Jet's read-only text and the system's
+// reason; the file itself is never touched.
 void MakeBackup(os::FileSystem& fs, const std::string& path);
 
 // Makes the backup before the first change `db` writes, under the write's exclusive lock, so

@@ -95,6 +95,18 @@ public:
     std::string Absolute(const std::string& path) override { return path; }
 
 private:
+    void Rename(const std::string& from, const std::string& to, bool replace) {
+        const FileOp op{FileOp::Rename, from, to};
+        Announce(op);
+        Need(from);
+        CheckFolder(to);
+        if (!replace && Has(to))
+            throw vorlek::os::FileError(vorlek::os::FileProblem::AlreadyExists, "exists: " + to);
+        log.push_back(op);
+        files_[to] = files_[from];
+        files_.erase(from);
+    }
+
     struct Node {
         FileBytes data;
         int shared = 0;
@@ -164,18 +176,6 @@ private:
         std::string path_;
         Held held_ = Held::None;
     };
-
-    void Rename(const std::string& from, const std::string& to, bool replacing) {
-        const FileOp op{FileOp::Rename, from, to};
-        Announce(op);
-        Need(from);
-        CheckFolder(to);
-        if (!replacing && Has(to))
-            throw vorlek::os::FileError(vorlek::os::FileProblem::AlreadyExists, "exists: " + to);
-        log.push_back(op);
-        files_[to] = files_[from];
-        files_.erase(from);
-    }
 
     // The test's fault (or look) comes first; an operation is recorded once it is done.
     void Announce(const FileOp& op) {

@@ -11,7 +11,13 @@ namespace {
 
 const Command kCommands[] = {
     {"tables", "tables FILE", "the user tables, one a line", RunTables},
-    {"export", "export FILE TABLE", "the table as CSV on standard output (forms below)", RunExport},
+    {"export", "export [--excel] FILE TABLE [-o OUT]",
+     "the table as CSV on standard output (forms below), or into OUT: an .xlsx workbook\n"
+     "      when OUT ends in .xlsx (names as text, numbers as numbers, the editor's rules as\n"
+     "      the sheet's checks, a polarisation by its T_PolType name), else CSV. --excel\n"
+     "      writes the CSV that Excel opens directly in most European locales: a byte-order\n"
+     "      mark, ; between fields. OUT is replaced only once it is written whole",
+     RunExport},
     {"set", "set FILE TABLE KEY=VALUE[,KEY=VALUE] FIELD=VALUE...",
      "change fields of the row whose key fields have those values; an empty VALUE sets\n"
      "      NULL. In T_SatList, T_TPList and T_PolType the editor's rules hold: the KEY is\n"
@@ -26,12 +32,19 @@ const Command kCommands[] = {
      "      (ID 1..32) and T_TPList (SatID 1..32 x ID 1..8), holding the default channel\n"
      "      list, or with --empty every field of the channel list but the keys NULL",
      RunCreate},
-    {"import", "import FILE TABLE CSV",
+    {"import", "import [--dry-run] [--force] [--encoding ENCODING] FILE [TABLE] IN",
      "write an edited export of T_SatList, T_TPList or T_PolType back into the existing\n"
      "      rows, all or nothing: keys must exist, and changed values must fit the editor's\n"
-     "      rules (as for set); every bad value is reported with its line. Without TABLE\n"
-     "      the header names the table, which T_TPList's does (T_SatList and T_PolType\n"
-     "      share ID,Descr). A UTF-8 byte-order mark is allowed",
+     "      rules (as for set); every bad value is reported with its line. IN is an .xlsx\n"
+     "      (its first sheet) or CSV separated by , ; or tab, as the header line shows, in\n"
+     "      UTF-8, UTF-16 with a byte-order mark, or else Windows-1254; --encoding utf-8,\n"
+     "      utf-16, utf-16le, utf-16be or windows-1254 says which. Without TABLE the header\n"
+     "      names the table, which T_TPList's does (T_SatList and T_PolType share ID,Descr).\n"
+     "      Every changed field is printed, old -> new. Changes that look like a\n"
+     "      spreadsheet's doing - a letter become \"?\", a name rewritten as the same number\n"
+     "      (0042 -> 42), a letter the meter cannot show - refuse the whole import unless\n"
+     "      --force is given. An empty name and a NULL one are the same. --dry-run prints\n"
+     "      the changes and writes nothing",
      RunImport},
     {"check", "check FILE",
      "what the meter would get other than the list holds, one line per finding:\n"
