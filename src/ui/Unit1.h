@@ -38,6 +38,9 @@ public:
     // Shows a position of the upload (clamped to the bar's range) and its percentage.
     void SetProgress(int position);
 
+    // How long after a frame went out without an acknowledgement the bar says so.
+    static constexpr int kNoAnswerMs = 2000;
+
     QPushButton* BT_CONNECT = nullptr;
     QComboBox* CB_Port = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -68,6 +71,11 @@ private:
     void ShowConnected(bool open);
     void SendFrame(const vorlek::RecordFrame& frame);
     void CloseComponents();
+    // The bar's text back to the percentage of its position, after a word on the upload.
+    void ShowProgressText();
+    void ShowUploadProblem(const QString& text);
 
     const vorlek::ui::DatabaseFile database_;
+    // Only says that the meter is silent; it never changes what is sent.
+    QTimer noAnswer_;
 };

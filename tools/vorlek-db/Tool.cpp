@@ -1,3 +1,4 @@
+#include "Backup.h"
 #include "Commands.h"
 #include "Database.h"
 
@@ -45,6 +46,11 @@ const Command kCommands[] = {
      "      --force is given. An empty name and a NULL one are the same. --dry-run prints\n"
      "      the changes and writes nothing",
      RunImport},
+    {"check", "check FILE",
+     "what the meter would get other than the list holds, one line per finding:\n"
+     "      TABLE KEY=VALUE... FIELD: text, where FIELD is duplicate for a transponder the\n"
+     "      meter would get as the same channel as an earlier one of its satellite",
+     RunCheck},
 };
 
 const char* const kExportForms =
@@ -62,10 +68,14 @@ void Help(std::ostream& out, std::span<const Command> more) {
     for (const auto& c : more)
         out << "  vorlek-db " << c.synopsis << "\n      " << c.description << "\n";
     out << "\n"
-        << kExportForms << "\nErrors go to standard error with exit status 1; the file "
-        << "is then left unchanged.\nA change is one transaction, journaled in FILE-journal "
-        << "while it is written; a\nwarning (\"vorlek-db: warning: ...\") follows a change that "
-        << "was made, with exit status 0.\n";
+        << kExportForms << "\nErrors go to standard error; the file is then left unchanged. "
+        << "A change is one\ntransaction, journaled in FILE-journal while it is written; a "
+        << "warning\n(\"vorlek-db: warning: ...\") follows a change that was made. Before a "
+        << "command first\nchanges FILE it copies FILE to FILE.bak (replacing an older one); "
+        << "when that copy\ncannot be made, nothing is changed.\n\nexit status:\n"
+        << "  check      0 no findings, 1 findings, 2 FILE cannot be read or is not a channel\n"
+        << "             database\n"
+        << "  the others 0 done (also with a warning), 1 an error\n";
 }
 
 } // namespace
@@ -75,7 +85,20 @@ jet::WarningHandler WarningsTo(std::ostream& err) {
 }
 
 std::unique_ptr<jet::Database> OpenDatabase(const std::string& path, std::ostream& err) {
-    return jet::Database::Open(path, os::SystemFileSystem(), WarningsTo(err));
+    os::FileSystem& fs = os::SystemFileSystem();
+    auto db = jet::Database::Open(path, fs, WarningsTo(err));
+    store::BackUpBeforeFirstWrite(*db, fs, path);
+    return db;
+}
+
+void ReportError(const std::exception& error, std::ostream& err) {
+    if (const auto* jetError = dynamic_cast<const jet::JetError*>(&error)) {
+        err << jetError->what() << "\n";
+        if (!jetError->Detail().empty())
+            err << "vorlek-db: " << jetError->Detail() << "\n";
+        return;
+    }
+    err << "vorlek-db: " << error.what() << "\n";
 }
 
 int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,
@@ -91,13 +114,8 @@ int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
             continue;
         try {
             return c.run(Args(argv.begin() + 2, argv.end()), out, err);
-        } catch (const jet::JetError& e) {
-            err << e.what() << "\n";
-            if (!e.Detail().empty())
-                err << "vorlek-db: " << e.Detail() << "\n";
-            return 1;
         } catch (const std::exception& e) {
-            err << "vorlek-db: " << e.what() << "\n";
+            ReportError(e, err);
             return 1;
         }
     }

@@ -2,6 +2,26 @@
 
 namespace vorlek::os {
 
+std::string FileError::Reason() const {
+    if (!reason_.empty())
+        return reason_;
+    switch (problem_) {
+    case FileProblem::NotFound:
+        return "not found";
+    case FileProblem::AlreadyExists:
+        return "already there";
+    case FileProblem::Denied:
+        return "permission denied";
+    case FileProblem::NoSpace:
+        return "the disk is full";
+    case FileProblem::NotAFile:
+        return "not a file";
+    case FileProblem::Other:
+        break;
+    }
+    return "the system refused it";
+}
+
 std::vector<std::uint8_t> ReadWholeFile(FileSystem& fs, const std::string& path) {
     return *ReadWholeFileUpTo(fs, path, UINT64_MAX);
 }
@@ -35,6 +55,17 @@ void ReplaceFile(FileSystem& fs, const std::string& path,
         throw;
     }
     fs.SyncFolderOf(path);
+}
+
+void CopyContents(File& from, File& to) {
+    std::vector<std::uint8_t> piece(64 * 1024);
+    for (std::uint64_t at = 0;;) {
+        const std::size_t n = from.ReadAt(at, piece);
+        if (n == 0)
+            return;
+        to.WriteAt(at, std::span(piece.data(), n));
+        at += n;
+    }
 }
 
 } // namespace vorlek::os

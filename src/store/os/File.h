@@ -21,12 +21,16 @@ enum class FileProblem { NotFound, AlreadyExists, Denied, NoSpace, NotAFile, Oth
 // what() is for developers: the operation, the path and the system's reason.
 class FileError : public std::runtime_error {
 public:
-    FileError(FileProblem problem, const std::string& detail)
-        : std::runtime_error(detail), problem_(problem) {}
+    FileError(FileProblem problem, const std::string& detail, std::string reason = {})
+        : std::runtime_error(detail), problem_(problem), reason_(std::move(reason)) {}
     FileProblem Problem() const { return problem_; }
+    // For users: the system's words alone ("No space left on device"), else a plain phrase
+    // for the problem.
+    std::string Reason() const;
 
 private:
     FileProblem problem_;
+    std::string reason_;
 };
 
 enum class LockMode { Shared, Exclusive };
@@ -89,5 +93,8 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFileUpTo(FileSystem& fs, const
 // a failure part-way leaves whatever was there. The new file is removed on every failure.
 void ReplaceFile(FileSystem& fs, const std::string& path,
                  const std::function<void(File& file, const std::string& filePath)>& write);
+
+// Writes all of `from` into `to` from its start, a piece at a time.
+void CopyContents(File& from, File& to);
 
 } // namespace vorlek::os

@@ -40,7 +40,8 @@ FileProblem ProblemOf(int error) {
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error = errno) {
-    throw FileError(ProblemOf(error), what + " '" + path + "': " + std::strerror(error));
+    const std::string reason = std::strerror(error);
+    throw FileError(ProblemOf(error), what + " '" + path + "': " + reason, reason);
 }
 
 std::string FolderOf(const std::string& path) {
