@@ -212,7 +212,8 @@ void TestJetHostile::missingOrUnopenableFile() {
 void TestJetHostile::exportStopsAtAPageOfNoTable_data() {
     QTest::addColumn<QString>("owner");
     QTest::addColumn<bool>("refused");
-    // Owner bytes that name no table are damage: the export must not return part of a table.
+    // Owner bytes that name no table are damage: the export stops there, and says so, so that
+    // part of a table is never taken for the whole.
     QTest::newRow("damaged owner") << "damaged" << true;
     // A page freed and taken by another table, as Access leaves them in a map, is passed over.
     QTest::newRow("another table's page") << "T_SatList" << false;
@@ -227,6 +228,8 @@ void TestJetHostile::exportStopsAtAPageOfNoTable() {
     std::uint32_t tdef = 0;
     std::uint32_t other = 0;
     std::vector<std::uint32_t> pages;
+    std::size_t rowsBefore = 0; // on the pages before the damaged one
+    const std::string whole = Tool({"export", path.toStdString(), "T_TPList"}).out;
     {
         auto db = jet::Database::Open(path.toStdString());
         tdef = db->Table("T_TPList").tdefPage;
@@ -240,6 +243,7 @@ void TestJetHostile::exportStopsAtAPageOfNoTable() {
     }
     QVERIFY(pages.size() > 2);
     const std::uint32_t damaged = pages[1];
+    rowsBefore = jet::RowCount(jet::PageFile(path.toStdString()).Read(pages[0]));
     QByteArray bytes = ReadAll(path);
     Put32(bytes, static_cast<int>(damaged) * kPage + 4, owner == "damaged" ? 0x00ABCDEF : other);
     QFile f(path);
@@ -249,11 +253,17 @@ void TestJetHostile::exportStopsAtAPageOfNoTable() {
 
     const auto r = Tool({"export", path.toStdString(), "T_TPList"});
     if (refused) {
+        // The rows go out as they are read: the header and the first page's rows stand.
         QCOMPARE(r.status, 1);
-        QVERIFY(r.out.empty());
-        QVERIFY2(QString::fromStdString(r.err).contains(
-                     QString("page %1 in the page map of table 'T_TPList'").arg(damaged)),
-                 r.err.c_str());
+        std::size_t end = 0;
+        for (std::size_t line = 0; line <= rowsBefore; ++line)
+            end = whole.find("\r\n", end) + 2;
+        QCOMPARE(r.out, whole.substr(0, end));
+        QCOMPARE(QString::fromStdString(r.err),
+                 QString::fromStdString(jet::msg::Unrecognized(path.toStdString())) +
+                     QString("\n  page %1: in the page map of table 'T_TPList', but its owner "
+                             "11259375 is not a table definition (page type 1)\n")
+                         .arg(damaged));
     } else {
         QCOMPARE(r.status, 0);
         QVERIFY(ParseCsv(r.out).size() < 257);

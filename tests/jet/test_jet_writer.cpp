@@ -235,17 +235,18 @@ void TestJetWriter::referenceMapTakesANewPage() {
     auto db = jet::Database::Open(path.toStdString());
     const auto& t = db->Table("T_TPList");
     jet::PageFile file(path.toStdString());
-    const auto before = jet::MapPages(file, t.usedPagesPointer);
+    const auto before = jet::UsageMap(file, t.usedPagesPointer).Pages();
     const std::uint32_t fresh = file.PageCount();
     file.Write(fresh, *jet::PackPage(jet::NewDataPage(t.tdefPage)));
-    const auto image =
-        jet::MapWithPage([&](std::uint32_t p) { return file.Read(p); }, t.usedPagesPointer, fresh);
-    QVERIFY(image.has_value());
-    QVERIFY(file.Read(image->page)[0] == jet::kUsageMapPageType);
-    file.Write(image->page, image->bytes);
+    jet::UsageMap map(file, t.usedPagesPointer);
+    QVERIFY(map.SetPage(fresh, true));
+    const auto images = map.Images();
+    QCOMPARE(images.size(), std::size_t{1});
+    QVERIFY(file.Read(images[0].page)[0] == jet::kUsageMapPageType);
+    file.Write(images[0].page, images[0].bytes);
     auto expected = before;
     expected.push_back(fresh);
-    QCOMPARE(jet::MapPages(file, t.usedPagesPointer), expected);
+    QCOMPARE(jet::UsageMap(file, t.usedPagesPointer).Pages(), expected);
     QCOMPARE(ParseCsv(Tool({"export", path.toStdString(), "T_TPList"}).out).size(),
              std::size_t{257});
     // mdb-export shows a page without rows as one row of empty fields.

@@ -9,7 +9,10 @@ namespace {
 
 const Command kCommands[] = {
     {"tables", "tables FILE", "the user tables, one a line", RunTables},
-    {"export", "export FILE TABLE", "the table as CSV on standard output (forms below)", RunExport},
+    {"export", "export FILE TABLE",
+     "the table as CSV on standard output (forms below), row by row as it is read; at a\n"
+     "      damaged page it stops, the lines before it written, and names the page",
+     RunExport},
     {"set", "set FILE TABLE KEY=VALUE[,KEY=VALUE] FIELD=VALUE...",
      "change fields of the row whose key fields have those values; an empty VALUE sets\n"
      "      NULL. In T_SatList, T_TPList and T_PolType the editor's rules hold: the KEY is\n"
@@ -73,9 +76,10 @@ int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         try {
             return c.run(Args(argv.begin() + 2, argv.end()), out, err);
         } catch (const jet::JetError& e) {
+            // Jet's text, then where it was found, for whoever looks into it.
             err << e.what() << "\n";
             if (!e.Detail().empty())
-                err << "vorlek-db: " << e.Detail() << "\n";
+                err << "  " << e.Detail() << "\n";
             return 1;
         } catch (const std::exception& e) {
             err << "vorlek-db: " << e.what() << "\n";

@@ -7,10 +7,11 @@
 
 namespace vorlek::jet {
 
-// For a failed read, write, sync or lock of a file being written or read.
-inline JetError AsJetError(const os::FileError& e) {
+// For a failed read, write, sync or lock of a file being written or read; `where` (a page)
+// goes before the system's words in the detail.
+inline JetError AsJetError(const os::FileError& e, const std::string& where = {}) {
     return JetError(e.Problem() == os::FileProblem::Denied ? msg::kReadOnly : msg::kDiskError,
-                    e.what());
+                    where.empty() ? std::string(e.what()) : where + ": " + e.what());
 }
 
 // Runs `f`, turning the system's file errors into Jet's.
@@ -19,6 +20,15 @@ template <typename F> auto WithJetErrors(F&& f) -> decltype(f()) {
         return f();
     } catch (const os::FileError& e) {
         throw AsJetError(e);
+    }
+}
+
+// The same for `f` reading or writing page `page`.
+template <typename F> auto WithJetErrorsAt(std::uint32_t page, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const os::FileError& e) {
+        throw AsJetError(e, "page " + std::to_string(page));
     }
 }
 

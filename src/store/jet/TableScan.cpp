@@ -4,7 +4,9 @@
 #include "LongValue.h"
 #include "UsageMap.h"
 
+#include <iterator>
 #include <optional>
+#include <string>
 
 namespace vorlek::jet {
 
@@ -12,29 +14,47 @@ namespace {
 
 constexpr int kMaxOverflowHops = 4;
 
+void CheckTablePage(ByteSpan page, const TableDef& table) {
+    if (PageType(page) != kDataPageType || PageOwner(page) != table.tdefPage)
+        Damaged("a row of table '" + table.name + "' is named here, but the page is of type " +
+                std::to_string(PageType(page)) + ", owner " + std::to_string(PageOwner(page)));
+}
+
+// The row in slot `id.row` of `page` (page `id.page`), followed to where it was moved.
 std::optional<StoredRowRef> RowOnPage(const PageSource& file, const TableDef& table, RowId id,
                                       const Bytes& page) {
-    StoredRowRef ref;
-    ref.id = id;
     RowSlot slot = RowAt(page, id.row);
     if (slot.flags & kRowDeleted)
         return std::nullopt;
-    Bytes current = page;
+    const Bytes* current = &page;
+    Bytes moved;
     std::uint32_t where = id.page;
     std::uint16_t row = id.row;
     for (int hop = 0; slot.flags & kRowLookup; ++hop) {
-        Need(hop < kMaxOverflowHops && slot.size() >= 4);
-        const std::uint32_t dp = Get32(current, slot.start);
+        if (hop >= kMaxOverflowHops || slot.size() < kDataPointerSize)
+            DamagedAt(where,
+                      "row " + std::to_string(row) +
+                          (hop >= kMaxOverflowHops
+                               ? " moved more than " + std::to_string(kMaxOverflowHops) + " times"
+                               : " is a moved row's cut-short pointer"));
+        const std::uint32_t dp = Get32(*current, slot.start);
         where = PointerPage(dp);
         row = PointerRow(dp);
-        current = file.Read(where);
-        Need(current[0] == kDataPageType && PageOwner(current) == table.tdefPage);
-        slot = RowAt(current, row);
+        moved = OnPage(where, [&] { return file.Read(where); });
+        current = &moved;
+        OnPage(where, [&] {
+            CheckTablePage(moved, table);
+            slot = RowAt(moved, row);
+        });
         slot.flags &= static_cast<std::uint16_t>(~kRowDeleted); // moved rows are hidden from scans
     }
+    StoredRowRef ref;
+    ref.id = id;
     ref.dataPage = where;
     ref.dataRow = row;
-    ref.cells = DecodeCells(ByteSpan(current).subspan(slot.start, slot.size()), table);
+    ref.cells = OnPage(where, [&] {
+        return DecodeCells(ByteSpan(*current).subspan(slot.start, slot.size()), table);
+    });
     return ref;
 }
 
@@ -42,24 +62,32 @@ std::optional<StoredRowRef> RowOnPage(const PageSource& file, const TableDef& ta
 // serves something else now (a page freed and taken again, as Access leaves them): empty, a
 // definition, index or map page, a long-value page, another table's data page. A data page
 // whose owner is no table at all is damage, and reading on would return part of the table.
-bool AnotherOwnersPage(const PageSource& file, const TableDef& table, std::uint32_t number,
-                       const Bytes& page) {
-    const std::uint8_t type = page[0];
-    if (type == kDataPageType && PageOwner(page) == table.tdefPage)
+bool AnotherOwnersPage(const PageSource& file, const TableDef& table, const Bytes& page) {
+    const std::uint8_t type = PageType(page);
+    const std::uint32_t owner = PageOwner(page);
+    if (type == kDataPageType && owner == table.tdefPage)
         return false;
     if (type != kDataPageType) {
         if (type <= kUsageMapPageType)
             return true;
     } else {
-        const std::uint32_t owner = PageOwner(page);
         if (owner == kLongValueOwner)
             return true;
-        if (owner > 0 && owner < file.PageCount() && file.Read(owner)[0] == kTdefPageType)
+        if (owner > 0 && owner < file.PageCount() && PageType(file.Read(owner)) == kTdefPageType)
             return true;
     }
-    Damaged("page " + std::to_string(number) + " in the page map of table '" + table.name +
-            "' belongs to no table (type " + std::to_string(type) + ", owner " +
-            std::to_string(PageOwner(page)) + ")");
+    Damaged("in the page map of table '" + table.name + "', but its owner " +
+            std::to_string(owner) + " is not a table definition (page type " +
+            std::to_string(type) + ")");
+}
+
+Row LoadRow(const PageSource& file, const TableDef& table, const StoredRowRef& ref) {
+    Row row;
+    row.id = ref.id;
+    row.values.reserve(table.columns.size());
+    for (std::size_t k = 0; k < table.columns.size(); ++k)
+        row.values.push_back(LoadValue(file, table.columns[k], ref.cells[k]));
+    return row;
 }
 
 } // namespace
@@ -69,31 +97,39 @@ Value LoadValue(const PageSource& file, const Column& column, const Cell& cell) 
 }
 
 std::optional<StoredRowRef> ReadStoredRow(const PageSource& file, const TableDef& table, RowId id) {
-    const Bytes page = file.Read(id.page);
-    Need(page[0] == kDataPageType && PageOwner(page) == table.tdefPage);
-    return RowOnPage(file, table, id, page);
+    return OnPage(id.page, [&] {
+        const Bytes page = file.Read(id.page);
+        CheckTablePage(page, table);
+        return RowOnPage(file, table, id, page);
+    });
+}
+
+void ScanRows(const PageSource& file, const TableDef& table, const RowPageSink& take) {
+    const UsageMap map(file, table.usedPagesPointer);
+    std::vector<Row> rows;
+    map.ForEachPage([&](std::uint32_t p) {
+        rows.clear();
+        OnPage(p, [&] {
+            const Bytes page = file.Read(p);
+            if (AnotherOwnersPage(file, table, page))
+                return;
+            const std::uint16_t n = RowCount(page);
+            for (std::uint16_t i = 0; i < n; ++i)
+                if (const auto ref = RowOnPage(file, table, RowId{p, i}, page))
+                    rows.push_back(LoadRow(file, table, *ref));
+        });
+        if (!rows.empty())
+            take(rows);
+    });
 }
 
 std::vector<Row> ScanRows(const PageSource& file, const TableDef& table) {
-    std::vector<Row> rows;
-    for (std::uint32_t p : MapPages(file, table.usedPagesPointer)) {
-        const Bytes page = file.Read(p);
-        if (AnotherOwnersPage(file, table, p, page))
-            continue;
-        const std::uint16_t n = RowCount(page);
-        for (std::uint16_t i = 0; i < n; ++i) {
-            auto ref = RowOnPage(file, table, RowId{p, i}, page);
-            if (!ref)
-                continue;
-            Row row;
-            row.id = ref->id;
-            row.values.reserve(table.columns.size());
-            for (std::size_t k = 0; k < table.columns.size(); ++k)
-                row.values.push_back(LoadValue(file, table.columns[k], ref->cells[k]));
-            rows.push_back(std::move(row));
-        }
-    }
-    return rows;
+    std::vector<Row> all;
+    ScanRows(file, table, [&](std::span<Row> rows) {
+        all.insert(all.end(), std::make_move_iterator(rows.begin()),
+                   std::make_move_iterator(rows.end()));
+    });
+    return all;
 }
 
 } // namespace vorlek::jet
