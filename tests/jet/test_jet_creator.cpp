@@ -3,6 +3,7 @@
 #include "DefaultChannels.h"
 #include "Header.h"
 #include "JetTestSupport.h"
+#include "Messages.h"
 #include "PageFile.h"
 
 #include <QTemporaryDir>
@@ -164,7 +165,7 @@ void TestJetCreator::refusesAnExistingFile() {
     f.close();
     const auto r = Tool({"create", "--empty", path.toStdString()});
     QCOMPARE(r.status, 1);
-    QVERIFY(QString::fromStdString(r.err).contains("already exists"));
+    QCOMPARE(r.err, jet::msg::FileExists(path.toStdString()) + "\n");
     QCOMPARE(ReadAll(path), QByteArray("keep me"));
 }
 
@@ -175,19 +176,23 @@ void TestJetCreator::refusesBadDefinitions_data() {
     QTest::addColumn<Tables>("tables");
     QTest::addColumn<QString>("message");
     const jet::Column id = Field("ID", ColumnType::Integer);
+    const auto text = [](const std::string& s) { return QString::fromStdString(s); };
     QTest::newRow("two tables of one name")
-        << Tables{{"T", {id}, {}}, {"t", {id}, {}}} << "already exists";
-    QTest::newRow("a system table's name") << Tables{{"MSysObjects", {id}, {}}} << "already exists";
+        << Tables{{"T", {id}, {}}, {"t", {id}, {}}} << text(jet::msg::TableExists("t"));
+    QTest::newRow("a system table's name")
+        << Tables{{"MSysObjects", {id}, {}}} << text(jet::msg::TableExists("MSysObjects"));
     QTest::newRow("two fields of one name")
-        << Tables{{"T", {id, Field("id", ColumnType::Long)}, {}}} << "unique name";
-    QTest::newRow("text longer than 255")
-        << Tables{{"T", {Field("D", ColumnType::Text, 600)}, {}}} << "too long";
+        << Tables{{"T", {id, Field("id", ColumnType::Long)}, {}}}
+        << text(jet::msg::FieldName("id", "T"));
+    QTest::newRow("text longer than 255") << Tables{{"T", {Field("D", ColumnType::Text, 600)}, {}}}
+                                          << text(jet::msg::FieldTooLong("D"));
     QTest::newRow("row of the wrong width")
-        << Tables{{"T", {id}, {{std::int64_t{1}, std::int64_t{2}}}}} << "does not have";
+        << Tables{{"T", {id}, {{std::int64_t{1}, std::int64_t{2}}}}}
+        << text(jet::msg::RowValues("T", 1));
     QTest::newRow("value of the wrong type")
-        << Tables{{"T", {id}, {{std::u16string(u"one")}}}} << "mismatch";
+        << Tables{{"T", {id}, {{std::u16string(u"one")}}}} << text(jet::msg::TypeMismatch("ID"));
     QTest::newRow("integer out of range")
-        << Tables{{"T", {id}, {{std::int64_t{40000}}}}} << "Overflow";
+        << Tables{{"T", {id}, {{std::int64_t{40000}}}}} << text(jet::msg::Overflow("ID"));
 }
 
 void TestJetCreator::refusesBadDefinitions() {
@@ -198,7 +203,7 @@ void TestJetCreator::refusesBadDefinitions() {
         jet::CreateDatabase(path.toStdString(), tables);
         QFAIL("the definition was accepted");
     } catch (const jet::JetError& e) {
-        QVERIFY2(QString(e.what()).contains(message), e.what());
+        QCOMPARE(QString(e.what()), message);
     }
     QVERIFY(!QFile::exists(path));
 }

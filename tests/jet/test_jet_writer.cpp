@@ -327,9 +327,12 @@ void TestJetWriter::refusedUpdatesChangeNothing_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("key field") << "key" << QString::fromStdString(jet::msg::IndexedColumn("ID"));
     QTest::newRow("row changed since read") << "stale" << QString(jet::msg::kRowChanged);
-    QTest::newRow("text too long") << "long" << QString("too small");
-    QTest::newRow("number out of range") << "range" << QString("Overflow");
-    QTest::newRow("wrong type") << "type" << QString("mismatch");
+    QTest::newRow("text too long")
+        << "long" << QString::fromStdString(jet::msg::FieldTooSmall("Descr"));
+    QTest::newRow("number out of range")
+        << "range" << QString::fromStdString(jet::msg::Overflow("Polarisation"));
+    QTest::newRow("wrong type") << "type"
+                                << QString::fromStdString(jet::msg::TypeMismatch("Frequency"));
 }
 
 void TestJetWriter::refusedUpdatesChangeNothing() {
@@ -357,7 +360,7 @@ void TestJetWriter::refusedUpdatesChangeNothing() {
         db->UpdateRow(t, row, after);
         QFAIL("the update was not refused");
     } catch (const jet::JetError& e) {
-        QVERIFY2(QString(e.what()).contains(message), e.what());
+        QCOMPARE(QString(e.what()), message);
     }
     QCOMPARE(ReadAll(path), original);
 }

@@ -23,11 +23,26 @@ public:
         page_ = page;
         Compose();
     }
+    // The row of that page, when the check was on a row.
+    void AtRow(std::uint16_t row) {
+        if (row_ || page_)
+            return;
+        row_ = row;
+        Compose();
+    }
 
 private:
-    void Compose() { detail_ = page_ ? "page " + std::to_string(*page_) + ": " + check_ : check_; }
+    void Compose() {
+        std::string where;
+        if (page_)
+            where = "page " + std::to_string(*page_);
+        if (row_)
+            where += (where.empty() ? "row " : ", row ") + std::to_string(*row_);
+        detail_ = where.empty() ? check_ : where + ": " + check_;
+    }
     std::string check_;
     std::optional<std::uint32_t> page_;
+    std::optional<std::uint16_t> row_;
     std::string detail_;
 };
 
@@ -53,6 +68,16 @@ template <typename F> auto OnPage(std::uint32_t page, F&& f) -> decltype(f()) {
         return f();
     } catch (FormatError& e) {
         e.AtPage(page);
+        throw;
+    }
+}
+
+// The same for `f` reading row `row` of the page OnPage names around it.
+template <typename F> auto OnRow(std::uint16_t row, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (FormatError& e) {
+        e.AtRow(row);
         throw;
     }
 }

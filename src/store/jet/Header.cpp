@@ -29,8 +29,8 @@ std::uint32_t PasswordMask(double created) {
 // Why the page is no Jet 4 header; nullopt when it is one.
 std::optional<std::string> NotJet4(const Bytes& raw, std::uint64_t fileSize) {
     if (raw.size() != kPageSize || fileSize < kMinPages * kPageSize || fileSize % kPageSize != 0)
-        return "a file of " + std::to_string(fileSize) + " bytes is no whole number of " +
-               std::to_string(kPageSize) + "-byte pages, at least " + std::to_string(kMinPages);
+        return "the file's " + std::to_string(fileSize) + " bytes are not at least " +
+               std::to_string(kMinPages) + " whole pages of " + std::to_string(kPageSize);
     std::uint8_t start[kMagicAt] = {};
     start[kPageMarkerAt] = kPageTypeMarker;
     if (std::memcmp(raw.data(), start, sizeof start) != 0 ||

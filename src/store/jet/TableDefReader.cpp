@@ -35,7 +35,7 @@ Column ReadColumnEntry(ByteSpan e) {
     const std::uint8_t type = e[column::kType];
     // Types this engine does not know read as raw bytes; a type byte beyond all types is damage.
     if (type < column::kFirstType || type > column::kLastType)
-        Damaged("a column of type " + std::to_string(type));
+        Damaged("a column of unknown type " + std::to_string(type));
     c.type = static_cast<ColumnType>(type);
     c.number = Get16(e, column::kNumber);
     c.varIndex = Get16(e, column::kVarIndex);

@@ -31,12 +31,14 @@ std::optional<StoredRowRef> RowOnPage(const PageSource& file, const TableDef& ta
     std::uint32_t where = id.page;
     std::uint16_t row = id.row;
     for (int hop = 0; slot.flags & kRowLookup; ++hop) {
-        if (hop >= kMaxOverflowHops || slot.size() < kDataPointerSize)
-            DamagedAt(where,
-                      "row " + std::to_string(row) +
-                          (hop >= kMaxOverflowHops
-                               ? " moved more than " + std::to_string(kMaxOverflowHops) + " times"
-                               : " is a moved row's cut-short pointer"));
+        if (hop >= kMaxOverflowHops || slot.size() < kDataPointerSize) {
+            FormatError e(hop >= kMaxOverflowHops ? "a row moved more than " +
+                                                        std::to_string(kMaxOverflowHops) + " times"
+                                                  : "a moved row's pointer is cut short");
+            e.AtRow(row);
+            e.AtPage(where);
+            throw e;
+        }
         const std::uint32_t dp = Get32(*current, slot.start);
         where = PointerPage(dp);
         row = PointerRow(dp);
@@ -53,7 +55,9 @@ std::optional<StoredRowRef> RowOnPage(const PageSource& file, const TableDef& ta
     ref.dataPage = where;
     ref.dataRow = row;
     ref.cells = OnPage(where, [&] {
-        return DecodeCells(ByteSpan(*current).subspan(slot.start, slot.size()), table);
+        return OnRow(row, [&] {
+            return DecodeCells(ByteSpan(*current).subspan(slot.start, slot.size()), table);
+        });
     });
     return ref;
 }
@@ -115,8 +119,10 @@ void ScanRows(const PageSource& file, const TableDef& table, const RowPageSink& 
                 return;
             const std::uint16_t n = RowCount(page);
             for (std::uint16_t i = 0; i < n; ++i)
-                if (const auto ref = RowOnPage(file, table, RowId{p, i}, page))
-                    rows.push_back(LoadRow(file, table, *ref));
+                OnRow(i, [&] {
+                    if (const auto ref = RowOnPage(file, table, RowId{p, i}, page))
+                        rows.push_back(LoadRow(file, table, *ref));
+                });
         });
         if (!rows.empty())
             take(rows);
