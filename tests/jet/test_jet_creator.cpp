@@ -5,6 +5,7 @@
 #include "JetTestSupport.h"
 #include "Messages.h"
 #include "PageFile.h"
+#include "UsageMap.h"
 
 #include <QTemporaryDir>
 
@@ -24,6 +25,7 @@ private slots:
     void refusesBadDefinitions();
     void everyColumnTypeReadsBack_data();
     void everyColumnTypeReadsBack();
+    void aTablePastAnInlineMapGetsMapPages();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -250,6 +252,50 @@ void TestJetCreator::everyColumnTypeReadsBack() {
     after[9] = std::u16string(u"short");
     db->UpdateRow(def, row, after);
     QCOMPARE(ParseCsv(MdbExport(path, "AllTypes"))[1][9], std::string("short"));
+}
+
+void TestJetCreator::aTablePastAnInlineMapGetsMapPages() {
+    // An inline map covers 512 pages; a larger table's pages are listed on map pages of their
+    // own, which our reader, mdb-export and the writer all follow.
+    const QString path = dir_->path() + "/large.mdb";
+    const int count = 20000;
+    const auto name = [](int i) {
+        return std::u16string(u"row ") + QString::number(i).toStdU16String() +
+               std::u16string(90, u'.');
+    };
+    jet::NewTable big{
+        "Big", {Field("ID", ColumnType::Long), Field("Name", ColumnType::Text, 510)}, {}};
+    for (int i = 0; i < count; ++i)
+        big.rows.push_back({std::int64_t{i}, name(i)});
+    jet::CreateDatabase(path.toStdString(), {big});
+
+    auto db = jet::Database::Open(path.toStdString());
+    const auto& t = db->Table("Big");
+    const std::uint32_t pages = jet::PageFile(path.toStdString()).PageCount();
+    QVERIFY2(pages > 8 * jet::usagemap::kAccessBitmapBytes, QByteArray::number(pages));
+    QCOMPARE(jet::UsageMap(jet::PageFile(path.toStdString()), t.usedPagesPointer).Record()[0],
+             jet::usagemap::kReferenceMap);
+    auto rows = db->ReadRows(t);
+    QCOMPARE(rows.size(), std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        QVERIFY(rows[i].values == (std::vector<jet::Value>{std::int64_t{i}, name(i)}));
+    if (HaveMdbTools())
+        QCOMPARE(ParseCsv(MdbExport(path, "Big")).size(), std::size_t(count + 1));
+
+    // Rows that grow past their pages move, the last of them onto new pages the map takes.
+    std::vector<jet::RowChange> changes;
+    for (int i = 0; i < 100; ++i) {
+        auto after = rows[i].values;
+        after[1] = std::u16string(200, u'Ş');
+        changes.push_back({&t, rows[i], after});
+    }
+    db->UpdateRows(changes);
+    QVERIFY(jet::PageFile(path.toStdString()).PageCount() > pages);
+    rows = jet::Database::Open(path.toStdString())->ReadRows(t);
+    QCOMPARE(rows.size(), std::size_t(count));
+    QCOMPARE(rows[99].values[1], jet::Value{std::u16string(200, u'Ş')});
+    if (HaveMdbTools())
+        QCOMPARE(ParseCsv(MdbExport(path, "Big")).size(), std::size_t(count + 1));
 }
 
 QTEST_GUILESS_MAIN(TestJetCreator)
