@@ -48,7 +48,7 @@ std::size_t StoredColumns(const TableDef& t) {
     return n;
 }
 
-template <typename T> T Load(const Bytes& d) {
+template <typename T> T Load(ByteSpan d) {
     T v{};
     if (!d.empty()) // an empty cell may have no storage at all: memcpy's null is undefined
         std::memcpy(&v, d.data(), std::min(sizeof v, d.size()));
@@ -185,7 +185,7 @@ Cell RawCell(const Column& c, const Value& v) {
 
 } // namespace
 
-std::vector<Cell> DecodeCells(ByteSpan row, const TableDef& t) {
+void DecodeCellViews(ByteSpan row, const TableDef& t, std::vector<CellView>& cells) {
     const std::size_t numCols = Get16(row, row::kColumnCount);
     const std::size_t maskSize = MaskSize(numCols);
     if (row.size() < kFixedData + maskSize)
@@ -194,10 +194,10 @@ std::vector<Cell> DecodeCells(ByteSpan row, const TableDef& t) {
     const VarTable var = ReadVarTable(row, maskSize, t.varColumns > 0);
     const std::size_t fixedEnd = row.size() - maskSize;
 
-    std::vector<Cell> cells(t.columns.size());
+    cells.assign(t.columns.size(), CellView{});
     for (std::size_t k = 0; k < t.columns.size(); ++k) {
         const Column& c = t.columns[k];
-        Cell& cell = cells[k];
+        CellView& cell = cells[k];
         const bool present = c.number < numCols && MaskBit(mask, c.number);
         if (c.type == ColumnType::Boolean) {
             cell.null = false;
@@ -223,9 +223,19 @@ std::vector<Cell> DecodeCells(ByteSpan row, const TableDef& t) {
             if (start < kFixedData || start > end || end > var.dataEnd)
                 RowDamaged("a variable-length column lies outside the row's data", row.size());
         }
-        cell.data.assign(row.begin() + static_cast<std::ptrdiff_t>(start),
-                         row.begin() + static_cast<std::ptrdiff_t>(end));
+        cell.data = row.subspan(start, end - start);
         cell.null = false;
+    }
+}
+
+std::vector<Cell> DecodeCells(ByteSpan row, const TableDef& t) {
+    std::vector<CellView> views;
+    DecodeCellViews(row, t, views);
+    std::vector<Cell> cells(views.size());
+    for (std::size_t k = 0; k < views.size(); ++k) {
+        cells[k].null = views[k].null;
+        cells[k].flag = views[k].flag;
+        cells[k].data.assign(views[k].data.begin(), views[k].data.end());
     }
     return cells;
 }
@@ -274,12 +284,12 @@ Bytes EncodeCells(const std::vector<Cell>& cells, const TableDef& t) {
     return row;
 }
 
-Value CellValue(const Column& c, const Cell& cell, const LongValueLoader& loadLong) {
+Value CellValue(const Column& c, const CellView& cell, const LongValueLoader& loadLong) {
     if (c.type == ColumnType::Boolean)
         return cell.flag;
     if (cell.null)
         return std::monostate{};
-    const Bytes& d = cell.data;
+    const ByteSpan d = cell.data;
     switch (c.type) {
     case ColumnType::Byte:
         return std::int64_t{Load<std::uint8_t>(d)};
@@ -301,8 +311,12 @@ Value CellValue(const Column& c, const Cell& cell, const LongValueLoader& loadLo
     case ColumnType::OLE:
         return loadLong(d);
     default:
-        return d;
+        return Bytes(d.begin(), d.end());
     }
+}
+
+Value CellValue(const Column& c, const Cell& cell, const LongValueLoader& loadLong) {
+    return CellValue(c, CellView{cell.null, cell.flag, cell.data}, loadLong);
 }
 
 Bytes LongValueBody(const Column& c, const Value& v) {

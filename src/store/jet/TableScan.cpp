@@ -20,46 +20,49 @@ void CheckTablePage(ByteSpan page, const TableDef& table) {
                 std::to_string(PageType(page)) + ", owner " + std::to_string(PageOwner(page)));
 }
 
-// The row in slot `id.row` of `page` (page `id.page`), followed to where it was moved.
-std::optional<StoredRowRef> RowOnPage(const PageSource& file, const TableDef& table, RowId id,
-                                      const Bytes& page) {
+// Where a row's bytes lie: in its slot, or where its pointer led.
+struct RowBytes {
+    std::uint32_t page = 0;
+    std::uint16_t row = 0;
+    ByteSpan bytes; // on the slot's page, or in `moved`
+};
+
+// The row in slot `id.row` of `page` (page `id.page`), followed to where it was moved, whose
+// page is then read into `moved`; nullopt for a deleted slot.
+std::optional<RowBytes> LocateRow(const PageSource& file, const TableDef& table, RowId id,
+                                  const Bytes& page, Bytes& moved) {
     RowSlot slot = RowAt(page, id.row);
     if (slot.flags & kRowDeleted)
         return std::nullopt;
     const Bytes* current = &page;
-    Bytes moved;
-    std::uint32_t where = id.page;
-    std::uint16_t row = id.row;
+    RowBytes at{id.page, id.row, {}};
     for (int hop = 0; slot.flags & kRowLookup; ++hop) {
         if (hop >= kMaxOverflowHops || slot.size() < kDataPointerSize) {
             FormatError e(hop >= kMaxOverflowHops ? "a row moved more than " +
                                                         std::to_string(kMaxOverflowHops) + " times"
                                                   : "a moved row's pointer is cut short");
-            e.AtRow(row);
-            e.AtPage(where);
+            e.AtRow(at.row);
+            e.AtPage(at.page);
             throw e;
         }
         const std::uint32_t dp = Get32(*current, slot.start);
-        where = PointerPage(dp);
-        row = PointerRow(dp);
-        moved = OnPage(where, [&] { return file.Read(where); });
+        at.page = PointerPage(dp);
+        at.row = PointerRow(dp);
+        moved = OnPage(at.page, [&] { return file.Read(at.page); });
         current = &moved;
-        OnPage(where, [&] {
+        OnPage(at.page, [&] {
             CheckTablePage(moved, table);
-            slot = RowAt(moved, row);
+            slot = RowAt(moved, at.row);
         });
         slot.flags &= static_cast<std::uint16_t>(~kRowDeleted); // moved rows are hidden from scans
     }
-    StoredRowRef ref;
-    ref.id = id;
-    ref.dataPage = where;
-    ref.dataRow = row;
-    ref.cells = OnPage(where, [&] {
-        return OnRow(row, [&] {
-            return DecodeCells(ByteSpan(*current).subspan(slot.start, slot.size()), table);
-        });
-    });
-    return ref;
+    at.bytes = ByteSpan(*current).subspan(slot.start, slot.size());
+    return at;
+}
+
+// Damage in the row's bytes is damage of that row of its page.
+template <typename F> auto InRow(const RowBytes& at, F&& f) -> decltype(f()) {
+    return OnPage(at.page, [&] { return OnRow(at.row, f); });
 }
 
 // A page in the table's map that is not one of its data pages is passed over when it plainly
@@ -85,14 +88,25 @@ bool AnotherOwnersPage(const PageSource& file, const TableDef& table, const Byte
             std::to_string(type) + ")");
 }
 
-Row LoadRow(const PageSource& file, const TableDef& table, const StoredRowRef& ref) {
-    Row row;
-    row.id = ref.id;
-    row.values.reserve(table.columns.size());
-    for (std::size_t k = 0; k < table.columns.size(); ++k)
-        row.values.push_back(LoadValue(file, table.columns[k], ref.cells[k]));
-    return row;
-}
+// The values of the rows of one page, one Row per row taken, the rows' buffers kept from one
+// page to the next.
+class PageOfRows {
+public:
+    void Clear() { used_ = 0; }
+    Row& Next(const RowId& id) {
+        if (used_ == rows_.size())
+            rows_.emplace_back();
+        Row& row = rows_[used_++];
+        row.id = id;
+        row.values.clear();
+        return row;
+    }
+    std::span<Row> Taken() { return std::span(rows_).first(used_); }
+
+private:
+    std::vector<Row> rows_;
+    std::size_t used_ = 0;
+};
 
 } // namespace
 
@@ -101,18 +115,30 @@ Value LoadValue(const PageSource& file, const Column& column, const Cell& cell) 
 }
 
 std::optional<StoredRowRef> ReadStoredRow(const PageSource& file, const TableDef& table, RowId id) {
-    return OnPage(id.page, [&] {
+    return OnPage(id.page, [&]() -> std::optional<StoredRowRef> {
         const Bytes page = file.Read(id.page);
         CheckTablePage(page, table);
-        return RowOnPage(file, table, id, page);
+        Bytes moved;
+        const auto at = LocateRow(file, table, id, page, moved);
+        if (!at)
+            return std::nullopt;
+        StoredRowRef ref;
+        ref.id = id;
+        ref.dataPage = at->page;
+        ref.dataRow = at->row;
+        ref.cells = InRow(*at, [&] { return DecodeCells(at->bytes, table); });
+        return ref;
     });
 }
 
 void ScanRows(const PageSource& file, const TableDef& table, const RowPageSink& take) {
     const UsageMap map(file, table.usedPagesPointer);
-    std::vector<Row> rows;
+    const auto loadLong = [&](ByteSpan r) { return ReadLongValue(file, r); };
+    PageOfRows rows;
+    std::vector<CellView> cells;
+    Bytes moved;
     map.ForEachPage([&](std::uint32_t p) {
-        rows.clear();
+        rows.Clear();
         OnPage(p, [&] {
             const Bytes page = file.Read(p);
             if (AnotherOwnersPage(file, table, page))
@@ -120,12 +146,17 @@ void ScanRows(const PageSource& file, const TableDef& table, const RowPageSink& 
             const std::uint16_t n = RowCount(page);
             for (std::uint16_t i = 0; i < n; ++i)
                 OnRow(i, [&] {
-                    if (const auto ref = RowOnPage(file, table, RowId{p, i}, page))
-                        rows.push_back(LoadRow(file, table, *ref));
+                    const auto at = LocateRow(file, table, RowId{p, i}, page, moved);
+                    if (!at)
+                        return;
+                    InRow(*at, [&] { DecodeCellViews(at->bytes, table, cells); });
+                    Row& row = rows.Next(RowId{p, i});
+                    for (std::size_t k = 0; k < table.columns.size(); ++k)
+                        row.values.push_back(CellValue(table.columns[k], cells[k], loadLong));
                 });
         });
-        if (!rows.empty())
-            take(rows);
+        if (!rows.Taken().empty())
+            take(rows.Taken());
     });
 }
 

@@ -13,6 +13,7 @@ constexpr std::size_t kMarkSize = sizeof kCompressedTextMark;
 std::u16string DecodeText(ByteSpan b) {
     std::u16string out;
     if (b.size() >= kMarkSize && b[0] == kCompressedTextMark[0] && b[1] == kCompressedTextMark[1]) {
+        out.reserve(b.size() - kMarkSize); // a character takes a byte at least
         bool compressed = true;
         std::size_t i = kMarkSize;
         while (i < b.size()) {
@@ -30,6 +31,7 @@ std::u16string DecodeText(ByteSpan b) {
         }
         return out;
     }
+    out.reserve(b.size() / kBytesPerChar);
     for (std::size_t i = 0; i + 1 < b.size(); i += kBytesPerChar)
         out.push_back(static_cast<char16_t>(b[i] | (b[i + 1] << 8)));
     return out;
