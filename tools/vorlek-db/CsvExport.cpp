@@ -21,7 +21,7 @@ void AppendCsvHeader(const jet::TableDef& table, std::string& csv) {
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         if (i)
             csv += ',';
-        csv += CsvField(table.columns[i].name, false);
+        AppendCsvField(csv, table.columns[i].name, false);
     }
     csv += kLineEnd;
 }
@@ -29,12 +29,13 @@ void AppendCsvHeader(const jet::TableDef& table, std::string& csv) {
 void AppendCsvRows(const jet::TableDef& table, std::span<const jet::Row> rows, std::string& csv) {
     for (const auto& row : rows) {
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            const auto& c = table.columns[i];
-            const bool text = c.type == jet::ColumnType::Text || c.type == jet::ColumnType::Memo;
             if (i)
                 csv += ',';
-            csv += CsvField(FormatValue(c, row.values[i]),
-                            text && !std::holds_alternative<std::monostate>(row.values[i]));
+            // Text goes from UTF-16 to the line directly: most of an export is text.
+            if (const auto* text = std::get_if<std::u16string>(&row.values[i]))
+                AppendCsvText(csv, *text);
+            else
+                AppendCsvField(csv, FormatValue(table.columns[i], row.values[i]), false);
         }
         csv += kLineEnd;
     }
