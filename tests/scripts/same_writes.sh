@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the same edits with two builds of vorlek-db and compares the files they write, byte for
-# byte: for a change of the engine that must not change what it writes.
+# byte, then the exports of every table of those files and of the fixtures: for a change of the
+# engine that must not change what it writes or reads.
 #
 #   tests/scripts/same_writes.sh OLD_VORLEK_DB NEW_VORLEK_DB [FIXTURES]
 #
@@ -89,4 +90,16 @@ if [ -n "$fixtures" ] && [ -d "$fixtures" ]; then
     done
 fi
 
-echo "same_writes: $compared files written alike by both"
+# Every table of every file, exported by both.
+exported=0
+for f in "$work"/new/*.mdb "${fixtures:-/nonexistent}"/*.mdb "${fixtures:-/nonexistent}"/real/*.mdb; do
+    [ -f "$f" ] || continue
+    for t in $("$new" tables "$f") MSysObjects MSysACEs; do
+        "$old" export "$f" "$t" >"$work/old.csv" 2>&1 || true
+        "$new" export "$f" "$t" >"$work/new.csv" 2>&1 || true
+        cmp "$work/old.csv" "$work/new.csv"
+        exported=$((exported + 1))
+    done
+done
+
+echo "same_writes: $compared files written alike by both, $exported tables exported alike"
