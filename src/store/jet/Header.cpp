@@ -57,7 +57,7 @@ Header ParseHeader(const Bytes& raw, std::uint64_t fileSize, const std::string& 
     std::memcpy(&h.created, &bits, sizeof bits);
     const std::uint32_t mask = PasswordMask(h.created);
     for (std::size_t i = 0; i < kPasswordLength; ++i) {
-        const auto m = static_cast<std::uint8_t>(mask >> (8 * (i % 4)));
+        const auto m = static_cast<std::uint8_t>(mask >> (8 * (i % sizeof mask)));
         if ((page[kPassword + i] ^ m) != 0)
             throw JetError(msg::kBadPassword);
     }
@@ -73,7 +73,7 @@ Bytes BuildHeaderPage(const Header& h) {
     Put16(page, kCodePage, h.codePage);
     Put32(page, kDatabaseKey, h.databaseKey);
     const std::uint32_t mask = PasswordMask(h.created);
-    for (std::size_t i = 0; i < kPasswordLength; i += 4)
+    for (std::size_t i = 0; i < kPasswordLength; i += sizeof mask)
         Put32(page, kPassword + i, mask);
     Put32(page, kUnknown6A, kUnknown6AValue);
     Put32(page, kSortOrder, h.sortOrder);

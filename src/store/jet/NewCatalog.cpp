@@ -24,20 +24,23 @@ Column Col(const char* name, ColumnType type) {
     return c;
 }
 
-// A row of MSysObjects' 17 fields; those after Flags stay NULL.
+// MSysObjects' fields as SystemTableColumns lists them, as far as a new database fills them.
+enum CatalogField { kId, kParentId, kName, kType, kDateCreate, kDateUpdate, kOwner, kFlags };
+
+// A row of MSysObjects; the fields after Flags stay NULL.
 std::vector<Value> CatalogRow(std::int64_t id, std::int64_t parent, const std::string& name,
                               std::int64_t type, std::int64_t flags, double now,
                               const std::vector<std::uint8_t>& owner) {
     static const std::size_t fields = SystemTableColumns(kSystemTables[0]).size();
     std::vector<Value> v(fields);
-    v[0] = id;
-    v[1] = parent;
-    v[2] = Utf8ToUtf16OrReplace(name);
-    v[3] = type;
-    v[4] = now;
-    v[5] = now;
-    v[6] = owner;
-    v[7] = flags;
+    v[kId] = id;
+    v[kParentId] = parent;
+    v[kName] = Utf8ToUtf16OrReplace(name);
+    v[kType] = type;
+    v[kDateCreate] = now;
+    v[kDateUpdate] = now;
+    v[kOwner] = owner;
+    v[kFlags] = flags;
     return v;
 }
 
