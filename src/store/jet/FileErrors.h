@@ -5,6 +5,8 @@
 #include "Messages.h"
 #include "os/File.h"
 
+#include <optional>
+
 namespace vorlek::jet {
 
 // For a failed read, write, sync or lock of a file being written or read; `where` (a page)
@@ -14,21 +16,14 @@ inline JetError AsJetError(const os::FileError& e, const std::string& where = {}
                     where.empty() ? std::string(e.what()) : where + ": " + e.what());
 }
 
-// Runs `f`, turning the system's file errors into Jet's.
-template <typename F> auto WithJetErrors(F&& f) -> decltype(f()) {
+// Runs `f`, turning the system's file errors into Jet's; with `page`, the page `f` reads or
+// writes is named in the detail.
+template <typename F>
+auto WithJetErrors(F&& f, std::optional<std::uint32_t> page = std::nullopt) -> decltype(f()) {
     try {
         return f();
     } catch (const os::FileError& e) {
-        throw AsJetError(e);
-    }
-}
-
-// The same for `f` reading or writing page `page`.
-template <typename F> auto WithJetErrorsAt(std::uint32_t page, F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const os::FileError& e) {
-        throw AsJetError(e, "page " + std::to_string(page));
+        throw AsJetError(e, page ? "page " + std::to_string(*page) : std::string());
     }
 }
 

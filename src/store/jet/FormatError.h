@@ -61,25 +61,25 @@ inline void Need(bool ok, const char* check) {
         Damaged(check);
 }
 
-// Runs `f`, which reads `page`: damage found inside it is damage of that page, unless a page
-// it led to was named already.
-template <typename F> auto OnPage(std::uint32_t page, F&& f) -> decltype(f()) {
+// Runs `f`; damage found inside it gets `mark`ed on its way out.
+template <typename Mark, typename F> auto Marking(Mark&& mark, F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (FormatError& e) {
-        e.AtPage(page);
+        mark(e);
         throw;
     }
 }
 
+// Runs `f`, which reads `page`: damage found inside it is damage of that page, unless a page
+// it led to was named already.
+template <typename F> auto OnPage(std::uint32_t page, F&& f) -> decltype(f()) {
+    return Marking([page](FormatError& e) { e.AtPage(page); }, f);
+}
+
 // The same for `f` reading row `row` of the page OnPage names around it.
 template <typename F> auto OnRow(std::uint16_t row, F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (FormatError& e) {
-        e.AtRow(row);
-        throw;
-    }
+    return Marking([row](FormatError& e) { e.AtRow(row); }, f);
 }
 
 } // namespace vorlek::jet

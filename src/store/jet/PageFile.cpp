@@ -44,7 +44,7 @@ std::uint64_t PageFile::Size() const {
 Bytes PageFile::ReadRaw(std::uint32_t page) const {
     Bytes bytes(kPageSize);
     const std::uint64_t offset = static_cast<std::uint64_t>(page) * kPageSize;
-    if (WithJetErrorsAt(page, [&] { return file_->ReadAt(offset, bytes); }) < kPageSize)
+    if (WithJetErrors([&] { return file_->ReadAt(offset, bytes); }, page) < kPageSize)
         DamagedAt(page, "lies past the end of the file (" + std::to_string(PageCount()) +
                             " whole pages)");
     return bytes;
@@ -74,8 +74,8 @@ void PageFile::WriteRaw(std::uint32_t page, const Bytes& bytes) {
     if (readOnly_)
         throw JetError(msg::kReadOnly, "the file '" + path_ + "' was opened for reading only");
     Need(bytes.size() == kPageSize, "a page to write is not a page long");
-    WithJetErrorsAt(page,
-                    [&] { file_->WriteAt(static_cast<std::uint64_t>(page) * kPageSize, bytes); });
+    WithJetErrors([&] { file_->WriteAt(static_cast<std::uint64_t>(page) * kPageSize, bytes); },
+                  page);
 }
 
 void PageFile::Sync() {
