@@ -1,6 +1,7 @@
 #include "ChannelDatabase.h"
 #include "DefaultChannels.h"
-#include "Messages.h"
+#include "jet/Messages.h"
+#include "support/ErrorOf.h"
 #include "support/MemoryFileSystem.h"
 #include "support/MemoryTableFile.h"
 
@@ -33,15 +34,6 @@ struct Fixture {
         db->OpenChannelDatabase("/opt/vorlek/VorlekII.mdb");
     }
 };
-
-template <class F> QString ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    }
-    return QStringLiteral("(no error)");
-}
 
 } // namespace
 
@@ -247,6 +239,53 @@ private slots:
         f.db->ADOQ_SatList.EnableControls();
         QCOMPARE(events, std::vector<DataEvent>{DataEvent::DataSetChanged});
         QCOMPARE(f.db->ADOQ_SatList.RecNo(), 31);
+    }
+
+    // Another program changed the file: a refresh shows it, the cursor stays on its row, and
+    // an edit under way keeps the user's values - and is still refused, since its row changed.
+    void refreshShowsTheFileKeepingTheRowAndAnEdit() {
+        testing::MemoryFileSystem fs;
+        jet::CreateDatabase(kDatabaseFileName, ChannelTables(true), fs);
+        ChannelComponents db(Connection::JetOpener(fs));
+        db.OpenChannelDatabase(kDatabaseFileName);
+        Query& q = db.ADOQ_SatList;
+        q.MoveTo(4);
+        q.Edit();
+        db.ADOQ_SatListDescr.SetText(u"Mine");
+        auto other = jet::Database::Open(kDatabaseFileName, fs);
+        const jet::TableDef& table = other->Table("T_SatList");
+        const auto rows = other->ReadRows(table);
+        for (const std::size_t r : {1, 4}) {
+            auto after = rows[r].values;
+            after[1] = U(u"Theirs");
+            other->UpdateRow(table, rows[r], after);
+        }
+        std::vector<DataEvent> events;
+        q.Subscribe([&](DataEvent e) { events.push_back(e); });
+
+        q.Refresh();
+        QCOMPARE(events, std::vector<DataEvent>{DataEvent::DataSetChanged});
+        QCOMPARE(q.RecNo(), 4);
+        QCOMPARE(q.State(), DataSetState::Edit);
+        QCOMPARE(db.ADOQ_SatListDescr.AsText(), U(u"Mine"));
+        QCOMPARE(q.ValueAt(1, db.ADOQ_SatListDescr), jet::Value{U(u"Theirs")});
+        QCOMPARE(ErrorOf([&] { q.Post(); }), QString(jet::msg::kRowChanged));
+        q.Cancel();
+        QCOMPARE(db.ADOQ_SatListDescr.AsText(), U(u"Theirs"));
+
+        // Now that the window has read it, an edit of that row is written.
+        q.Edit();
+        db.ADOQ_SatListDescr.SetText(u"Mine");
+        q.Post();
+        QCOMPARE(other->ReadRows(table)[4].values[1], jet::Value{U(u"Mine")});
+
+        // Frozen, the refresh is told once, at the release.
+        events.clear();
+        q.DisableControls();
+        q.Refresh();
+        QVERIFY(events.empty());
+        q.EnableControls();
+        QCOMPARE(events, std::vector<DataEvent>{DataEvent::DataSetChanged});
     }
 };
 

@@ -10,6 +10,7 @@
 #include "support/ChannelFiles.h"
 #include "support/MeterRun.h"
 #include "support/ShownErrors.h"
+#include "support/Unwritable.h"
 #include "support/UserInput.h"
 #include "support/WindowTests.h"
 
@@ -19,20 +20,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
+using testing::Unwritable;
+
 const QColor kLime(0, 255, 0);
 constexpr int kUploadMs = 90000;
-
-// Set in main: root can write any file, so a read-only file needs a
-// read-only mount, made in a namespace of the test's own.
-bool g_privateMounts = false;
 
 void Connect(TForm1& form, const QString& port) {
     form.CB_Port->setEditText(port);
@@ -98,55 +93,6 @@ int FillTransponderPages(const QString& path) {
     }
     return -1;
 }
-
-// Makes the database file, or only the folder it lies in, unwritable for as
-// long as it lives. Root writes anything its permissions forbid, so as root a
-// read-only mount does it (the folder's, with the file mounted writable on
-// top of it for the folder alone).
-class Unwritable {
-public:
-    enum What { FileAndFolder, FolderOnly };
-
-    Unwritable(const QString& dir, const QString& file, What what = FileAndFolder)
-        : dir_(dir.toLocal8Bit()), file_(file.toLocal8Bit()) {
-        if (geteuid() != 0) {
-            ok_ = what == FolderOnly ? ::chmod(dir_.constData(), 0555) == 0
-                                     : ::chmod(file_.constData(), 0444) == 0;
-            restoreFolder_ = what == FolderOnly && ok_;
-            return;
-        }
-        if (!g_privateMounts || !writable_.isValid())
-            return;
-        const QByteArray writable = writable_.path().toLocal8Bit();
-        const QByteArray writableFile = writable + '/' + QFileInfo(file).fileName().toLocal8Bit();
-        ok_ = (what == FileAndFolder || Bind(dir_, writable)) && Bind(dir_, dir_) &&
-              ::mount(nullptr, dir_.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
-                      nullptr) == 0 &&
-              (what == FileAndFolder || Bind(writableFile, file_));
-    }
-    ~Unwritable() {
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
-            ::umount2(it->constData(), MNT_DETACH);
-        if (restoreFolder_)
-            ::chmod(dir_.constData(), 0755);
-    }
-    bool Ok() const { return ok_; }
-
-private:
-    bool Bind(const QByteArray& from, const QByteArray& to) {
-        if (::mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr) != 0)
-            return false;
-        mounts_.push_back(to);
-        return true;
-    }
-
-    QByteArray dir_;
-    QByteArray file_;
-    QTemporaryDir writable_;
-    std::vector<QByteArray> mounts_;
-    bool restoreFolder_ = false;
-    bool ok_ = false;
-};
 
 // No write may reach `limit` bytes into any file while it lives, as if the
 // disk were full there.
@@ -512,10 +458,7 @@ private:
 };
 
 int main(int argc, char** argv) {
-    // Before any thread exists: a mount namespace cannot be entered later.
-    if (geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
-        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
-        g_privateMounts = true;
+    testing::EnterPrivateMounts();
     std::signal(SIGXFSZ, SIG_IGN); // a refused write fails with EFBIG instead
     VorlekApplication app(argc, argv);
     TestFaults test;

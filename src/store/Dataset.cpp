@@ -10,6 +10,10 @@ namespace {
 
 const jet::Value kNull;
 
+bool SameRow(const jet::RowId& a, const jet::RowId& b) {
+    return a.page == b.page && a.row == b.row;
+}
+
 bool SameName(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) ==
@@ -67,6 +71,9 @@ public:
     void UpdateRow(const jet::TableDef& table, const jet::Row& before,
                    const std::vector<jet::Value>& after) override {
         db_->UpdateRow(table, before, after);
+    }
+    void UpdateRows(const std::vector<jet::RowChange>& changes) override {
+        db_->UpdateRows(changes);
     }
     void SetWarningHandler(jet::WarningHandler handler) override {
         db_->SetWarningHandler(std::move(handler));
@@ -278,14 +285,14 @@ void Query::Edit() {
         return;
     if (current_ < 0)
         throw DatasetError("Cannot perform this operation on an empty dataset");
-    editBuffer_ = rows_[static_cast<std::size_t>(current_)].values;
+    editBefore_ = rows_[static_cast<std::size_t>(current_)];
+    editBuffer_ = editBefore_.values;
     state_ = DataSetState::Edit;
     Notify(DataEvent::StateChanged);
 }
 
 bool Query::Modified() const {
-    return state_ == DataSetState::Edit &&
-           editBuffer_ != rows_[static_cast<std::size_t>(current_)].values;
+    return state_ == DataSetState::Edit && editBuffer_ != editBefore_.values;
 }
 
 void Query::Post() {
@@ -293,10 +300,9 @@ void Query::Post() {
     if (state_ != DataSetState::Edit)
         return;
     if (Modified()) {
-        jet::Row& row = rows_[static_cast<std::size_t>(current_)];
         // On failure the row stays in editing with the user's values.
-        connection_.File().UpdateRow(*table_, row, editBuffer_);
-        row.values = editBuffer_;
+        connection_.File().UpdateRow(*table_, editBefore_, editBuffer_);
+        rows_[static_cast<std::size_t>(current_)].values = editBuffer_;
     }
     state_ = DataSetState::Browse;
     editBuffer_.clear();
@@ -328,6 +334,40 @@ const jet::Value& Query::ValueAt(int record, const Field& field) const {
     if (record == current_ && state_ == DataSetState::Edit)
         return editBuffer_[static_cast<std::size_t>(field.column_)];
     return rows_[static_cast<std::size_t>(record)].values[static_cast<std::size_t>(field.column_)];
+}
+
+const std::vector<jet::Row>& Query::Rows() const {
+    CheckActive();
+    return rows_;
+}
+
+const jet::TableDef& Query::Table() const {
+    CheckActive();
+    return *table_;
+}
+
+void Query::Refresh() {
+    CheckActive();
+    std::vector<jet::Row> rows = connection_.File().ReadRows(*table_);
+    const auto placeOf = [&rows](const jet::RowId& id) {
+        return std::find_if(rows.begin(), rows.end(),
+                            [&id](const jet::Row& r) { return SameRow(r.id, id); });
+    };
+    int current = -1;
+    if (current_ >= 0) {
+        const jet::Row& was = rows_[static_cast<std::size_t>(current_)];
+        auto place = placeOf(was.id);
+        // The user's edit is never dropped: a row gone from the file stays where it was, and
+        // its post will say that it cannot be found.
+        if (place == rows.end() && state_ == DataSetState::Edit)
+            place = rows.insert(rows.begin() + std::min<std::ptrdiff_t>(current_, std::ssize(rows)),
+                                was);
+        current = place != rows.end() ? static_cast<int>(place - rows.begin())
+                                      : std::min(current_, static_cast<int>(rows.size()) - 1);
+    }
+    rows_ = std::move(rows);
+    current_ = current < 0 && !rows_.empty() ? 0 : current;
+    Notify(DataEvent::DataSetChanged);
 }
 
 int Query::Subscribe(Listener listener) {

@@ -33,6 +33,8 @@ public:
     virtual std::vector<jet::Row> ReadRows(const jet::TableDef& table) const = 0;
     virtual void UpdateRow(const jet::TableDef& table, const jet::Row& before,
                            const std::vector<jet::Value>& after) = 0;
+    // One transaction: every row is written, or none.
+    virtual void UpdateRows(const std::vector<jet::RowChange>& changes) = 0;
     // Where to say that something went wrong after a write was done.
     virtual void SetWarningHandler(jet::WarningHandler) {}
     // The file opened, but no row of it can be written (its permissions, a
@@ -150,6 +152,16 @@ public:
 
     // A value of any row, for views that show all rows at once.
     const jet::Value& ValueAt(int record, const Field& field) const;
+    // The rows as last read from the file, for a change of several rows written past the
+    // query.
+    const std::vector<jet::Row>& Rows() const;
+    const jet::TableDef& Table() const;
+
+    // Reads the table again, taking what the file holds now. The cursor stays on its row
+    // (found again by its place in the file). A row in editing keeps the user's values, and
+    // its post still compares with the values the edit began from, so that a change another
+    // program made meanwhile is found, not overwritten. Bound views are told once.
+    void Refresh();
 
     using Listener = std::function<void(DataEvent)>;
     int Subscribe(Listener listener);
@@ -170,6 +182,7 @@ private:
     int current_ = -1;
     DataSetState state_ = DataSetState::Inactive;
     std::vector<jet::Value> editBuffer_;
+    jet::Row editBefore_; // the row as it was when the edit began
     int freeze_ = 0;
     int nextListener_ = 0;
     std::vector<std::pair<int, Listener>> listeners_;

@@ -2,6 +2,7 @@
 
 #include "DetailView.h"
 #include "ErrorBox.h"
+#include "FillDialog.h"
 #include "GridDelegate.h"
 #include "GridModels.h"
 #include "GridWidgets.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QStyleFactory>
 #include <QTimer>
@@ -55,6 +57,9 @@ ChannelGrid::ChannelGrid(store::ChannelComponents& db, QWidget* parent)
         if (view && d && view->isAncestorOf(d->OpenEditor()))
             d->FinishEditing();
     });
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { RunShowingErrors([&] { ShowSatelliteMenu(pos); }); });
     tpSubscription_ = db_.ADOQ_TPList.Subscribe([this](store::DataEvent e) {
         if (e == store::DataEvent::DataSetChanged || e == store::DataEvent::Scrolled)
             FollowTransponder(db_.ADOQ_TPList.Active() ? db_.ADOQ_TPList.RecNo() : -1);
@@ -414,6 +419,24 @@ GridDelegate* ChannelGrid::OpenEditorDelegate() const {
 bool ChannelGrid::RefuseOpenEditor() {
     GridDelegate* d = OpenEditorDelegate();
     return d && d->RefuseOpenEditor();
+}
+
+void ChannelGrid::ShowSatelliteMenu(const QPoint& pos) {
+    const QModelIndex at = tree_->indexAt(pos);
+    // From the keyboard (the menu key) the menu is for the focused satellite.
+    const int record = master_->RecordOf(at.isValid() ? at : tree_->currentIndex());
+    if (record < 0)
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("satelliteMenu"));
+    QAction* fill = menu.addAction(tr("Fill from transponder list…"));
+    if (menu.exec(tree_->viewport()->mapToGlobal(pos)) != fill)
+        return;
+    // What the user has typed is written first: the fill starts from the rows as the file
+    // holds them.
+    if (!WritingRows([this] { PostPendingEdits(); }))
+        return;
+    FillFromTransponderList(db_, record, window());
 }
 
 void ChannelGrid::PostPendingEdits() {

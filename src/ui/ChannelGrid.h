@@ -90,6 +90,8 @@ private:
     void LeaveDetail(int toSatRecord) override;
     int DetailHeight(int satRecord) const override;
 
+    // The satellite row's context menu: "Fill from transponder list…".
+    void ShowSatelliteMenu(const QPoint& pos);
     void SetUpStyles();
     void SetUpColumns();
     DetailView* EnsureDetail(int satRecord);

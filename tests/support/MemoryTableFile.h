@@ -3,6 +3,7 @@
 #include "ChannelDatabase.h"
 #include "jet/Messages.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,7 +18,8 @@ public:
         std::vector<vorlek::jet::Row> rows;
     };
     std::map<std::string, StoredTable> tables;
-    int writes = 0;
+    int writes = 0;       // rows written
+    int transactions = 0; // writes of one or more rows
     std::optional<std::string> failNextWrite;
     // Reported as read-only; its writes are refused as the engine refuses them.
     bool readOnly = false;
@@ -33,6 +35,10 @@ public:
     }
     void UpdateRow(const vorlek::jet::TableDef& def, const vorlek::jet::Row& before,
                    const std::vector<vorlek::jet::Value>& after) override {
+        UpdateRows({{&def, before, after}});
+    }
+    // All rows or none: every row is found before any is written.
+    void UpdateRows(const std::vector<vorlek::jet::RowChange>& changes) override {
         if (readOnly)
             throw vorlek::jet::JetError(vorlek::jet::msg::kReadOnly);
         if (failNextWrite) {
@@ -40,14 +46,20 @@ public:
             failNextWrite.reset();
             throw vorlek::jet::JetError(message);
         }
-        for (auto& row : tables.at(def.name).rows) {
-            if (row.id.page == before.id.page && row.id.row == before.id.row) {
-                row.values = after;
-                ++writes;
-                return;
-            }
+        std::vector<vorlek::jet::Row*> found;
+        for (const auto& c : changes) {
+            auto& rows = tables.at(c.table->name).rows;
+            const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& row) {
+                return row.id.page == c.before.id.page && row.id.row == c.before.id.row;
+            });
+            if (it == rows.end())
+                throw vorlek::jet::JetError("row not found");
+            found.push_back(&*it);
         }
-        throw vorlek::jet::JetError("row not found");
+        for (std::size_t i = 0; i < changes.size(); ++i)
+            found[i]->values = changes[i].after;
+        writes += static_cast<int>(changes.size());
+        ++transactions;
     }
     bool ReadOnly() const override { return readOnly; }
 
@@ -67,6 +79,9 @@ struct SharedTableFile : vorlek::store::TableFile {
     void UpdateRow(const vorlek::jet::TableDef& t, const vorlek::jet::Row& b,
                    const std::vector<vorlek::jet::Value>& a) override {
         f->UpdateRow(t, b, a);
+    }
+    void UpdateRows(const std::vector<vorlek::jet::RowChange>& changes) override {
+        f->UpdateRows(changes);
     }
     bool ReadOnly() const override { return f->ReadOnly(); }
 };

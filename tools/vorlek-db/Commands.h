@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ int RunImport(const Args& args, std::ostream& out, std::ostream& err);
 std::unique_ptr<jet::Database> OpenDatabase(const std::string& path, std::ostream& err);
 jet::WarningHandler WarningsTo(std::ostream& err);
 
-// Runs `argv[1..]` as the tool would; the entry point of the tests as well.
-int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// Runs `argv[1..]` as the tool would; the entry point of the tests as well. `more` are the
+// commands of libraries the build may leave out (fill, which needs Qt).
+int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,
+            std::span<const Command> more = {});
 
 } // namespace vorlek::db

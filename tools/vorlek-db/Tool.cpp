@@ -2,6 +2,7 @@
 #include "Database.h"
 
 #include <ostream>
+#include <span>
 
 namespace vorlek::db {
 
@@ -9,9 +10,14 @@ namespace {
 
 const Command kCommands[] = {
     {"tables", "tables FILE", "the user tables, one a line", RunTables},
-    {"export", "export FILE TABLE",
-     "the table as CSV on standard output (forms below), row by row as it is read; at a\n"
-     "      damaged page it stops, the lines before it written, and names the page",
+    {"export", "export [--excel] FILE TABLE [-o OUT]",
+     "the table as CSV on standard output (forms below), row by row as it is read, or into\n"
+     "      OUT: an .xlsx workbook when OUT ends in .xlsx (names as text, numbers as numbers,\n"
+     "      the editor's rules as the sheet's checks, a polarisation by its T_PolType name),\n"
+     "      else CSV. --excel writes the CSV that Excel opens directly in most European\n"
+     "      locales: a byte-order mark, ; between fields. OUT is replaced only once it is\n"
+     "      written whole. At a damaged page the export stops and names the page; on\n"
+     "      standard output the lines before it stay written",
      RunExport},
     {"set", "set FILE TABLE KEY=VALUE[,KEY=VALUE] FIELD=VALUE...",
      "change fields of the row whose key fields have those values; an empty VALUE sets\n"
@@ -27,12 +33,19 @@ const Command kCommands[] = {
      "      (ID 1..32) and T_TPList (SatID 1..32 x ID 1..8), holding the default channel\n"
      "      list, or with --empty every field of the channel list but the keys NULL",
      RunCreate},
-    {"import", "import FILE TABLE CSV",
+    {"import", "import [--dry-run] [--force] [--encoding ENCODING] FILE [TABLE] IN",
      "write an edited export of T_SatList, T_TPList or T_PolType back into the existing\n"
      "      rows, all or nothing: keys must exist, and changed values must fit the editor's\n"
-     "      rules (as for set); every bad value is reported with its line. Without TABLE\n"
-     "      the header names the table, which T_TPList's does (T_SatList and T_PolType\n"
-     "      share ID,Descr). A UTF-8 byte-order mark is allowed",
+     "      rules (as for set); every bad value is reported with its line. IN is an .xlsx\n"
+     "      (its first sheet) or CSV separated by , ; or tab, as the header line shows, in\n"
+     "      UTF-8, UTF-16 with a byte-order mark, or else Windows-1254; --encoding utf-8,\n"
+     "      utf-16, utf-16le, utf-16be or windows-1254 says which. Without TABLE the header\n"
+     "      names the table, which T_TPList's does (T_SatList and T_PolType share ID,Descr).\n"
+     "      Every changed field is printed, old -> new. Changes that look like a\n"
+     "      spreadsheet's doing - a letter become \"?\", a name rewritten as the same number\n"
+     "      (0042 -> 42), a letter the meter cannot show - refuse the whole import unless\n"
+     "      --force is given. An empty name and a NULL one are the same. --dry-run prints\n"
+     "      the changes and writes nothing",
      RunImport},
 };
 
@@ -44,9 +57,11 @@ const char* const kExportForms =
     "and Memo as UTF-8, an empty text as \"\"; Binary and OLE in upper-case hex; GUID as\n"
     "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; Decimal in plain decimal with its scale.\n";
 
-void Help(std::ostream& out) {
+void Help(std::ostream& out, std::span<const Command> more) {
     out << "usage: vorlek-db COMMAND ARGS...\n\ncommands:\n";
     for (const auto& c : kCommands)
+        out << "  vorlek-db " << c.synopsis << "\n      " << c.description << "\n";
+    for (const auto& c : more)
         out << "  vorlek-db " << c.synopsis << "\n      " << c.description << "\n";
     out << "\n"
         << kExportForms << "\nErrors go to standard error with exit status 1; the file "
@@ -65,12 +80,15 @@ std::unique_ptr<jet::Database> OpenDatabase(const std::string& path, std::ostrea
     return jet::Database::Open(path, os::SystemFileSystem(), WarningsTo(err));
 }
 
-int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,
+            std::span<const Command> more) {
     if (argv.size() < 2 || argv[1] == "--help" || argv[1] == "-h" || argv[1] == "help") {
-        Help(argv.size() < 2 ? err : out);
+        Help(argv.size() < 2 ? err : out, more);
         return argv.size() < 2 ? 1 : 0;
     }
-    for (const auto& c : kCommands) {
+    std::vector<Command> commands(std::begin(kCommands), std::end(kCommands));
+    commands.insert(commands.end(), more.begin(), more.end());
+    for (const auto& c : commands) {
         if (argv[1] != c.name)
             continue;
         try {

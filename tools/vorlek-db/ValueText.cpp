@@ -146,11 +146,12 @@ std::string FormatValue(const jet::Column& c, const jet::Value& v) {
 
 namespace {
 
-template <typename Char> bool NeedsQuotes(std::basic_string_view<Char> text, bool quoteEmpty) {
+template <typename Char>
+bool NeedsQuotes(std::basic_string_view<Char> text, bool quoteEmpty, char separator) {
     if (text.empty())
         return quoteEmpty;
     for (Char ch : text)
-        if (ch == ',' || ch == '"' || ch == '\r' || ch == '\n')
+        if (ch == Char(separator) || ch == '"' || ch == '\r' || ch == '\n')
             return true;
     return false;
 }
@@ -172,16 +173,16 @@ void AppendQuoted(std::string& csv, std::basic_string_view<Char> text, Append ap
 
 } // namespace
 
-void AppendCsvField(std::string& csv, std::string_view text, bool quoteEmpty) {
-    if (!NeedsQuotes(text, quoteEmpty)) {
+void AppendCsvField(std::string& csv, std::string_view text, bool quoteEmpty, char separator) {
+    if (!NeedsQuotes(text, quoteEmpty, separator)) {
         csv += text;
         return;
     }
     AppendQuoted(csv, text, [&](std::string_view run) { csv += run; });
 }
 
-void AppendCsvText(std::string& csv, std::u16string_view text) {
-    if (!NeedsQuotes(text, true)) {
+void AppendCsvText(std::string& csv, std::u16string_view text, char separator) {
+    if (!NeedsQuotes(text, true, separator)) {
         AppendUtf16AsUtf8(csv, text);
         return;
     }

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -64,6 +66,8 @@ public:
     virtual void Remove(const std::string& path) = 0;
     // Fails with AlreadyExists when `to` exists: never replaces it.
     virtual void RenameNoReplace(const std::string& from, const std::string& to) = 0;
+    // Replaces a file named `to` in one step: it is the old file or the new one, never neither.
+    virtual void RenameReplacing(const std::string& from, const std::string& to) = 0;
     // Makes the entries of the folder holding `path` (files created, removed, renamed) durable.
     virtual void SyncFolderOf(const std::string& path) = 0;
     virtual bool FolderOfIsWritable(const std::string& path) = 0;
@@ -76,5 +80,14 @@ FileSystem& SystemFileSystem();
 
 // The whole file, for small inputs such as a CSV file.
 std::vector<std::uint8_t> ReadWholeFile(FileSystem& fs, const std::string& path);
+// The same, or nothing when the file holds more than `maxBytes` (a file from elsewhere).
+std::optional<std::vector<std::uint8_t>> ReadWholeFileUpTo(FileSystem& fs, const std::string& path,
+                                                           std::uint64_t maxBytes);
+
+// Writes `path` whole or not at all: `write` fills a new, empty file beside it (open, and by its
+// path for writers that open files themselves); that file is synced and then takes the name, so
+// a failure part-way leaves whatever was there. The new file is removed on every failure.
+void ReplaceFile(FileSystem& fs, const std::string& path,
+                 const std::function<void(File& file, const std::string& filePath)>& write);
 
 } // namespace vorlek::os

@@ -211,6 +211,11 @@ public:
             Fail("remove", from);
     }
 
+    void RenameReplacing(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            Fail("rename '" + from + "' to", to);
+    }
+
     void SyncFolderOf(const std::string& path) override {
         const std::string folder = FolderOf(path);
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -89,5 +89,124 @@
         <source>SymbolRate</source>
         <translation>Sembol Oranı</translation>
     </message>
+    <message>
+        <source>Fill from transponder list…</source>
+        <translation>Transponder listesinden doldur…</translation>
+    </message>
+</context>
+<context>
+    <name>vorlek::ui::FillDialog</name>
+    <message>
+        <source>Fill satellite %1 from a transponder list</source>
+        <translation>%1. uyduyu bir transponder listesinden doldur</translation>
+    </message>
+    <message>
+        <source>satellites.xml of a receiver or its tools</source>
+        <translation>bir alıcının ya da araçlarının satellites.xml dosyası</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>Gözat…</translation>
+    </message>
+    <message>
+        <source>Search by name or position (42.0E)</source>
+        <translation>Ada ya da konuma göre ara (42.0E)</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Konum</translation>
+    </message>
+    <message>
+        <source>Satellite</source>
+        <translation>Uydu</translation>
+    </message>
+    <message>
+        <source>Transponder</source>
+        <translation>Transponder</translation>
+    </message>
+    <message>
+        <source>Symbol rate</source>
+        <translation>Sembol oranı</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>Satır</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Ad</translation>
+    </message>
+    <message>
+        <source>Keep a row&apos;s name where its frequency and polarisation are chosen again</source>
+        <translation>Frekansı ve polarizasyonu yeniden seçilen satırın adını koru</translation>
+    </message>
+    <message>
+        <source>&amp;Fill</source>
+        <translation>&amp;Doldur</translation>
+    </message>
+    <message>
+        <source>Transponder list:</source>
+        <translation>Transponder listesi:</translation>
+    </message>
+    <message>
+        <source>Satellite:</source>
+        <translation>Uydu:</translation>
+    </message>
+    <message>
+        <source>Satellite name:</source>
+        <translation>Uydu adı:</translation>
+    </message>
+    <message>
+        <source>Cannot read the transponder list %1: %2</source>
+        <translation>%1 transponder listesi okunamıyor: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a transponder list in satellites.xml form: %2</source>
+        <translation>%1, satellites.xml biçiminde bir transponder listesi değil: %2</translation>
+    </message>
+    <message>
+        <source>Transponder list</source>
+        <translation>Transponder listesi</translation>
+    </message>
+    <message>
+        <source>Transponder lists (*.xml);;All files (*)</source>
+        <translation>Transponder listeleri (*.xml);;Tüm dosyalar (*)</translation>
+    </message>
+    <message>
+        <source>%1 kS/s</source>
+        <translation>%1 kS/s</translation>
+    </message>
+    <message>
+        <source>A satellite has %1 transponder rows: uncheck another one first.</source>
+        <translation>Bir uydunun %1 transponder satırı vardır: önce başka birinin işaretini kaldırın.</translation>
+    </message>
+    <message>
+        <source>Rows chosen: %1 of %2.</source>
+        <translation>Seçilen satırlar: %1 / %2.</translation>
+    </message>
+    <message>
+        <source>Rows %1 to %2 stay as they are.</source>
+        <translation>%1 ile %2 arasındaki satırlar olduğu gibi kalır.</translation>
+    </message>
+    <message>
+        <source>Row %1 stays as it is.</source>
+        <translation>%1. satır olduğu gibi kalır.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>İptal</translation>
+    </message>
+    <message>
+        <source>there is no such file</source>
+        <translation>böyle bir dosya yok</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>izin verilmedi</translation>
+    </message>
+    <message>
+        <source>it is not a file</source>
+        <translation>bir dosya değil</translation>
+    </message>
 </context>
 </TS>

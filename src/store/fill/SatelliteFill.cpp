@@ -1,0 +1,150 @@
+#include "SatelliteFill.h"
+
+#include "ChannelFields.h"
+#include "ChannelRows.h"
+#include "Utf.h"
+
+namespace vorlek::fill {
+namespace {
+
+// The fields of the rules, in their order.
+enum SatField { kSatId, kSatName };
+enum TPField { kTPSatId, kTPId, kTPName, kTPFrequency, kTPPolarisation, kTPSymbolRate };
+
+std::optional<std::int64_t> NumberOf(const jet::Value& v) {
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n ? std::optional(*n) : std::nullopt;
+}
+
+const jet::Value& At(const jet::Row& row, const std::vector<std::size_t>& columns, int field) {
+    return row.values[columns[static_cast<std::size_t>(field)]];
+}
+
+// Sets a field of `after`, judged as the editor judges a change; throws FillError naming the row.
+void Set(std::vector<jet::Value>& after, const jet::Row& before,
+         const std::vector<std::size_t>& columns, const store::ChannelTable& rules, int field,
+         jet::Value value, const std::set<std::int64_t>& polarisations, const std::string& row) {
+    const std::size_t column = columns[static_cast<std::size_t>(field)];
+    if (before.values[column] == value)
+        return;
+    if (auto why =
+            store::RefusalOf(rules.fields[static_cast<std::size_t>(field)], value, polarisations))
+        throw FillError(row + ": " + *why);
+    after[column] = std::move(value);
+}
+
+std::string TPRowName(std::int64_t satId, std::int64_t id) {
+    return "T_TPList row SatID " + std::to_string(satId) + ", ID " + std::to_string(id);
+}
+
+} // namespace
+
+FillTarget TargetOf(std::int64_t satId, TableRows satellites, TableRows transponders,
+                    TableRows polarisations) {
+    FillTarget target;
+    target.satId = satId;
+    target.satTable = satellites.table;
+    target.tpTable = transponders.table;
+    const auto sat = store::ColumnsOf(*satellites.table, store::kSatListRules);
+    const auto tp = store::ColumnsOf(*transponders.table, store::kTPListRules);
+    const auto pol = store::ColumnsOf(*polarisations.table, store::kPolTypeRules);
+    const auto found =
+        std::find_if(satellites.rows->begin(), satellites.rows->end(),
+                     [&](const jet::Row& r) { return NumberOf(At(r, sat, kSatId)) == satId; });
+    if (found == satellites.rows->end())
+        throw FillError("T_SatList has no row with ID " + std::to_string(satId));
+    target.satellite = *found;
+    if (const auto* name = std::get_if<std::u16string>(&At(*found, sat, kSatName)))
+        target.satelliteName = *name;
+    for (const jet::Row& r : *transponders.rows) {
+        if (NumberOf(At(r, tp, kTPSatId)) == satId)
+            target.transponders.push_back(r);
+    }
+    std::vector<std::pair<std::int64_t, std::u16string>> named;
+    for (const jet::Row& r : *polarisations.rows) {
+        const auto id = NumberOf(r.values[pol[0]]);
+        const auto* name = std::get_if<std::u16string>(&r.values[pol[1]]);
+        if (!id)
+            continue;
+        target.polarisationIds.insert(*id);
+        if (name)
+            named.emplace_back(*id, *name);
+    }
+    target.polarisations = FindPolarisationIds(named);
+    return target;
+}
+
+FillTarget ReadTarget(const jet::Database& db, std::int64_t satId) {
+    const jet::TableDef& sat = db.Table(store::kSatListRules.name);
+    const jet::TableDef& tp = db.Table(store::kTPListRules.name);
+    const jet::TableDef& pol = db.Table(store::kPolTypeRules.name);
+    const std::vector<jet::Row> satRows = db.ReadRows(sat);
+    const std::vector<jet::Row> tpRows = db.ReadRows(tp);
+    const std::vector<jet::Row> polRows = db.ReadRows(pol);
+    return TargetOf(satId, {&sat, &satRows}, {&tp, &tpRows}, {&pol, &polRows});
+}
+
+std::vector<FilledRow> FilledRows(const FillTarget& target, const FillRequest& request) {
+    if (request.transponders.size() > kTransponderRows)
+        throw FillError("a satellite has " + std::to_string(kTransponderRows) +
+                        " transponder rows, not " + std::to_string(request.transponders.size()));
+    const auto tp = store::ColumnsOf(*target.tpTable, store::kTPListRules);
+    const auto currentName = [&](const Fit& fit) -> std::optional<std::u16string> {
+        for (const jet::Row& r : target.transponders) {
+            const auto* name = std::get_if<std::u16string>(&At(r, tp, kTPName));
+            if (name && !name->empty() && NumberOf(At(r, tp, kTPFrequency)) == fit.frequency &&
+                NumberOf(At(r, tp, kTPPolarisation)) == fit.polarisation)
+                return *name;
+        }
+        return std::nullopt;
+    };
+    std::vector<FilledRow> rows;
+    for (const Fit& fit : request.transponders) {
+        if (!fit.Fits())
+            throw FillError(Label(fit) + " does not fit the meter: " + fit.refusal);
+        FilledRow row{static_cast<std::int64_t>(rows.size()) + 1, {}, fit};
+        const auto kept = request.keepMatchingNames ? currentName(fit) : std::nullopt;
+        row.name = kept ? *kept : Utf8ToUtf16OrReplace(Label(fit));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<jet::RowChange> PlanFill(const FillTarget& target, const FillRequest& request) {
+    const std::vector<FilledRow> filled = FilledRows(target, request);
+    const auto sat = store::ColumnsOf(*target.satTable, store::kSatListRules);
+    const auto tp = store::ColumnsOf(*target.tpTable, store::kTPListRules);
+    std::vector<jet::RowChange> changes;
+    const auto addIfChanged = [&changes](const jet::TableDef* table, const jet::Row& before,
+                                         std::vector<jet::Value> after) {
+        if (after != before.values)
+            changes.push_back({table, before, std::move(after)});
+    };
+
+    std::vector<jet::Value> satAfter = target.satellite.values;
+    Set(satAfter, target.satellite, sat, store::kSatListRules, kSatName, request.satelliteName,
+        target.polarisationIds, "T_SatList row ID " + std::to_string(target.satId));
+    addIfChanged(target.satTable, target.satellite, std::move(satAfter));
+
+    for (const FilledRow& row : filled) {
+        const auto found =
+            std::find_if(target.transponders.begin(), target.transponders.end(),
+                         [&](const jet::Row& r) { return NumberOf(At(r, tp, kTPId)) == row.id; });
+        const std::string name = TPRowName(target.satId, row.id);
+        if (found == target.transponders.end())
+            throw FillError("there is no " + name + "; rows are never added");
+        std::vector<jet::Value> after = found->values;
+        const auto set = [&](int field, jet::Value value) {
+            Set(after, *found, tp, store::kTPListRules, field, std::move(value),
+                target.polarisationIds, name);
+        };
+        set(kTPName, row.name);
+        set(kTPFrequency, row.values.frequency);
+        set(kTPPolarisation, *row.values.polarisation);
+        set(kTPSymbolRate, row.values.symbolRate);
+        addIfChanged(target.tpTable, *found, std::move(after));
+    }
+    return changes;
+}
+
+} // namespace vorlek::fill

@@ -1,0 +1,60 @@
+// Filling one satellite's rows from a transponder list: its name and its transponder rows
+// 1, 2, ... in one transaction of the engine, all of them or none.
+#pragma once
+
+#include "TransponderChoice.h"
+#include "jet/Database.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vorlek::fill {
+
+// A table and its rows, as the file holds them or as a query read them.
+struct TableRows {
+    const jet::TableDef* table = nullptr;
+    const std::vector<jet::Row>* rows = nullptr;
+};
+
+// What the file holds for the satellite to fill.
+struct FillTarget {
+    std::int64_t satId = 0;
+    const jet::TableDef* satTable = nullptr;
+    jet::Row satellite;
+    std::u16string satelliteName; // as it stands
+    const jet::TableDef* tpTable = nullptr;
+    std::vector<jet::Row> transponders; // the satellite's, in table order
+    PolarisationIds polarisations;
+    std::set<std::int64_t> polarisationIds; // every T_PolType ID
+};
+
+// Throws FillError when T_SatList has no row `satId`, JetError when a table lacks a field.
+FillTarget TargetOf(std::int64_t satId, TableRows satellites, TableRows transponders,
+                    TableRows polarisations);
+// The same, reading the three tables from the file.
+FillTarget ReadTarget(const jet::Database& db, std::int64_t satId);
+
+struct FillRequest {
+    std::u16string satelliteName;
+    std::vector<Fit> transponders; // for rows 1, 2, ... in this order; the rows after stay
+    // Where a current row of the satellite has the frequency and polarisation of a chosen
+    // transponder, that row's name goes with it; otherwise, and without this, "11054 H".
+    bool keepMatchingNames = true;
+};
+
+// A transponder row as the fill leaves it.
+struct FilledRow {
+    std::int64_t id = 0;
+    std::u16string name;
+    Fit values;
+};
+std::vector<FilledRow> FilledRows(const FillTarget& target, const FillRequest& request);
+
+// The changes to write: only rows whose values change. Throws FillError for a transponder
+// that does not fit, for more than the rows a satellite has, for a row the file lacks and
+// for a value the editor would refuse.
+std::vector<jet::RowChange> PlanFill(const FillTarget& target, const FillRequest& request);
+
+} // namespace vorlek::fill

@@ -1,0 +1,62 @@
+// The satellites and transponders that receivers and their tools publish in one open XML
+// form, satellites.xml:
+//
+//   <satellites>
+//     <sat name="Turksat 3A/4A (42.0E)" flags="0" position="420">
+//       <transponder frequency="11054000" symbol_rate="30000000" polarization="0" .../>
+//     </sat>
+//   </satellites>
+//
+// Other attributes and elements may appear and are passed over.
+#pragma once
+
+#include "os/File.h"
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vorlek::fill {
+
+// The values of satellites.xml's polarization attribute.
+enum class ListedPolarisation { Horizontal = 0, Vertical = 1, CircularLeft = 2, CircularRight = 3 };
+
+struct ListedTransponder {
+    std::int64_t frequency = 0;  // kHz
+    std::int64_t symbolRate = 0; // symbols per second
+    std::int64_t polarisation = 0;
+    int line = 0;
+};
+
+struct ListedSatellite {
+    std::u16string name;
+    std::int64_t position = 0; // tenths of a degree, east positive
+    std::vector<ListedTransponder> transponders;
+    int line = 0;
+};
+
+struct TransponderList {
+    std::vector<ListedSatellite> satellites;
+};
+
+// what() names the line and the fault: "line 7: transponder without symbol_rate".
+class ListError : public std::runtime_error {
+public:
+    ListError(int line, const std::string& problem)
+        : std::runtime_error("line " + std::to_string(line) + ": " + problem), line_(line) {}
+    int Line() const { return line_; }
+
+private:
+    int line_;
+};
+
+// Reads a whole list; the first fault (not XML, not a list, an attribute missing or not a
+// whole number) throws ListError: a list is used whole or not at all.
+TransponderList ReadTransponderList(std::span<const std::uint8_t> bytes);
+
+// The same from a file; a file that cannot be read throws os::FileError.
+TransponderList ReadTransponderListFile(os::FileSystem& fs, const std::string& path);
+
+} // namespace vorlek::fill

@@ -1,0 +1,362 @@
+#include "FillDialog.h"
+
+#include "ChannelDatabase.h"
+#include "ErrorBox.h"
+#include "RecordFrames.h"
+#include "jet/Messages.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace vorlek::ui {
+namespace {
+
+const QString kListSetting = QStringLiteral("fill/transponderList");
+
+enum TransponderColumn { kTransponder, kSymbolRate, kRow, kName };
+
+QSettings Settings() {
+    return QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
+}
+
+QString FromUtf8(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString PositionOf(const fill::ListedSatellite& s) {
+    return FromUtf8(fill::PositionText(s.position));
+}
+
+QTreeWidget* NewList(const QString& name, const QStringList& headers, QWidget* parent) {
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setHeaderLabels(headers);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->header()->setStretchLastSection(true);
+    return list;
+}
+
+} // namespace
+
+FillDialog::FillDialog(fill::FillTarget target, Apply apply, QWidget* parent)
+    : QDialog(parent), target_(std::move(target)), apply_(std::move(apply)) {
+    setObjectName(QStringLiteral("FillDialog"));
+    setWindowTitle(tr("Fill satellite %1 from a transponder list").arg(target_.satId));
+
+    listFile_ = new QLineEdit(this);
+    listFile_->setObjectName(QStringLiteral("listFile"));
+    listFile_->setPlaceholderText(tr("satellites.xml of a receiver or its tools"));
+    auto* browse = new QPushButton(tr("Browse…"), this);
+    browse->setObjectName(QStringLiteral("browse"));
+    browse->setAutoDefault(false);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(listFile_, 1);
+    fileRow->addWidget(browse);
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(tr("Search by name or position (42.0E)"));
+    search_->setClearButtonEnabled(true);
+    satellites_ = NewList(QStringLiteral("satellites"), {tr("Position"), tr("Satellite")}, this);
+    transponders_ = NewList(QStringLiteral("transponders"),
+                            {tr("Transponder"), tr("Symbol rate"), tr("Row"), tr("Name")}, this);
+
+    satelliteName_ = new QLineEdit(this);
+    satelliteName_->setObjectName(QStringLiteral("satelliteName"));
+    satelliteName_->setMaxLength(static_cast<int>(kSatNameSize));
+    keepNames_ = new QCheckBox(
+        tr("Keep a row's name where its frequency and polarisation are chosen again"), this);
+    keepNames_->setObjectName(QStringLiteral("keepNames"));
+    keepNames_->setChecked(true);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    FillButton()->setText(tr("&Fill"));
+    // Said here, so that it speaks the window's language without the toolkit's translations.
+    buttons_->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("Transponder list:"), fileRow);
+    form->addRow(tr("Satellite:"), search_);
+    auto* nameForm = new QFormLayout;
+    nameForm->addRow(tr("Satellite name:"), satelliteName_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(satellites_, 1);
+    layout->addWidget(transponders_, 2);
+    layout->addLayout(nameForm);
+    layout->addWidget(keepNames_);
+    layout->addWidget(status_);
+    layout->addWidget(buttons_);
+    resize(620, 640);
+
+    // Every handler catches its own errors: none may unwind through Qt.
+    connect(browse, &QPushButton::clicked, this,
+            [this] { RunShowingErrors([this] { Browse(); }); });
+    // Enter reads the file again, also the same one: it may have been replaced meanwhile.
+    connect(listFile_, &QLineEdit::returnPressed, this, [this] { LoadList(listFile_->text()); });
+    connect(search_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { RunShowingErrors([&] { Filter(text); }); });
+    connect(satellites_, &QTreeWidget::currentItemChanged, this,
+            [this] { RunShowingErrors([this] { ShowTransponders(); }); });
+    connect(transponders_, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item) { RunShowingErrors([&] { TransponderChecked(item); }); });
+    connect(keepNames_, &QCheckBox::toggled, this,
+            [this] { RunShowingErrors([this] { ShowRows(); }); });
+    connect(buttons_, &QDialogButtonBox::accepted, this, [this] { Fill(); });
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    ShowRows();
+    const QString remembered = Settings().value(kListSetting).toString();
+    if (!remembered.isEmpty()) {
+        listFile_->setText(remembered);
+        LoadList(remembered);
+    }
+    // With a list at hand, the user starts by looking for the satellite.
+    (loadedPath_.isEmpty() ? listFile_ : search_)->setFocus();
+}
+
+void FillDialog::keyPressEvent(QKeyEvent* event) {
+    // Enter in the file's box reads the file, in the search box ends the search: neither
+    // fills as well.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (focusWidget() == listFile_ || focusWidget() == search_))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+QPushButton* FillDialog::FillButton() const {
+    return buttons_->button(QDialogButtonBox::Ok);
+}
+
+// The system's reason in a few plain words; the rest is for developers.
+QString FillDialog::Reason(const os::FileError& error) {
+    switch (error.Problem()) {
+    case os::FileProblem::NotFound:
+        return tr("there is no such file");
+    case os::FileProblem::Denied:
+        return tr("permission denied");
+    case os::FileProblem::NotAFile:
+        return tr("it is not a file");
+    default:
+        return FromUtf8(error.what());
+    }
+}
+
+bool FillDialog::LoadList(const QString& path) {
+    const bool loaded = RunShowingErrors([&] {
+        const std::string file = path.toStdString();
+        try {
+            list_ = fill::ReadTransponderListFile(os::SystemFileSystem(), file);
+        } catch (const os::FileError& e) {
+            throw std::runtime_error(
+                tr("Cannot read the transponder list %1: %2").arg(path, Reason(e)).toStdString());
+        } catch (const fill::ListError& e) {
+            throw std::runtime_error(tr("%1 is not a transponder list in satellites.xml form: %2")
+                                         .arg(QFileInfo(path).fileName(), FromUtf8(e.what()))
+                                         .toStdString());
+        }
+    });
+    if (!loaded)
+        return false;
+    loadedPath_ = path;
+    listFile_->setText(path);
+    Settings().setValue(kListSetting, path);
+    RunShowingErrors([this] { ShowSatellites(); });
+    return true;
+}
+
+void FillDialog::Browse() {
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Transponder list"), QFileInfo(listFile_->text()).absolutePath(),
+        tr("Transponder lists (*.xml);;All files (*)"));
+    if (!path.isEmpty())
+        LoadList(path);
+}
+
+void FillDialog::ShowSatellites() {
+    satellites_->clear();
+    QTreeWidgetItem* same = nullptr;
+    for (std::size_t i = 0; i < list_.satellites.size(); ++i) {
+        const fill::ListedSatellite& s = list_.satellites[i];
+        auto* item =
+            new QTreeWidgetItem(satellites_, {PositionOf(s), QString::fromStdU16String(s.name)});
+        item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
+        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        if (!same && fill::ShortenedName(s.name, kSatNameSize) == target_.satelliteName)
+            same = item;
+    }
+    satellites_->resizeColumnToContents(0);
+    Filter(search_->text());
+    // Filled from this list before: the same satellite again.
+    if (same && !same->isHidden())
+        satellites_->setCurrentItem(same);
+}
+
+void FillDialog::Filter(const QString& text) {
+    const QString wanted = text.trimmed();
+    QTreeWidgetItem* firstShown = nullptr;
+    for (int i = 0; i < satellites_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = satellites_->topLevelItem(i);
+        const bool shown = wanted.isEmpty() ||
+                           item->text(1).contains(wanted, Qt::CaseInsensitive) ||
+                           item->text(0).contains(wanted, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        if (shown && !firstShown)
+            firstShown = item;
+    }
+    QTreeWidgetItem* current = satellites_->currentItem();
+    if (!current || current->isHidden())
+        satellites_->setCurrentItem(firstShown);
+}
+
+const fill::ListedSatellite* FillDialog::Listed() const {
+    const QTreeWidgetItem* item = satellites_->currentItem();
+    if (!item || item->isHidden())
+        return nullptr;
+    return &list_.satellites[item->data(0, Qt::UserRole).toULongLong()];
+}
+
+void FillDialog::ShowTransponders() {
+    const QSignalBlocker quiet(transponders_);
+    transponders_->clear();
+    fits_.clear();
+    const fill::ListedSatellite* listed = Listed();
+    if (listed) {
+        fits_ = fill::FitsOf(*listed, target_.polarisations);
+        const std::vector<std::size_t> first = fill::FirstThatFit(fits_);
+        for (std::size_t i = 0; i < fits_.size(); ++i) {
+            const fill::Fit& fit = fits_[i];
+            auto* item = new QTreeWidgetItem(
+                transponders_, {FromUtf8(fill::Label(fit)), tr("%1 kS/s").arg(fit.symbolRate)});
+            item->setData(kTransponder, Qt::UserRole, static_cast<qulonglong>(i));
+            item->setTextAlignment(kSymbolRate, Qt::AlignRight | Qt::AlignVCenter);
+            if (!fit.Fits()) {
+                // Greyed, with the reason: shown, never chosen.
+                item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
+                item->setText(kName, FromUtf8(fit.refusal));
+                item->setToolTip(kName, FromUtf8(fit.refusal));
+                continue;
+            }
+            const bool chosen = std::find(first.begin(), first.end(), i) != first.end();
+            item->setCheckState(kTransponder, chosen ? Qt::Checked : Qt::Unchecked);
+        }
+        for (int c : {kTransponder, kSymbolRate, kRow})
+            transponders_->resizeColumnToContents(c);
+        satelliteName_->setText(
+            QString::fromStdU16String(fill::ShortenedName(listed->name, kSatNameSize)));
+    }
+    ShowRows();
+}
+
+std::vector<QTreeWidgetItem*> FillDialog::Checked() const {
+    std::vector<QTreeWidgetItem*> checked;
+    for (int i = 0; i < transponders_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = transponders_->topLevelItem(i);
+        if ((item->flags() & Qt::ItemIsUserCheckable) &&
+            item->checkState(kTransponder) == Qt::Checked)
+            checked.push_back(item);
+    }
+    return checked;
+}
+
+void FillDialog::TransponderChecked(QTreeWidgetItem* item) {
+    if (item->checkState(kTransponder) == Qt::Checked &&
+        Checked().size() > fill::kTransponderRows) {
+        const QSignalBlocker quiet(transponders_);
+        item->setCheckState(kTransponder, Qt::Unchecked);
+        ShowRows();
+        status_->setText(tr("A satellite has %1 transponder rows: uncheck another one first.")
+                             .arg(fill::kTransponderRows));
+        return;
+    }
+    ShowRows();
+}
+
+fill::FillRequest FillDialog::Request() const {
+    fill::FillRequest request;
+    request.satelliteName = satelliteName_->text().toStdU16String();
+    request.keepMatchingNames = keepNames_->isChecked();
+    for (const QTreeWidgetItem* item : Checked())
+        request.transponders.push_back(fits_[item->data(kTransponder, Qt::UserRole).toULongLong()]);
+    return request;
+}
+
+// Which row each checked transponder goes to, and under what name.
+void FillDialog::ShowRows() {
+    const QSignalBlocker quiet(transponders_);
+    const std::vector<QTreeWidgetItem*> checked = Checked();
+    const std::vector<fill::FilledRow> rows = fill::FilledRows(target_, Request());
+    for (int i = 0; i < transponders_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = transponders_->topLevelItem(i);
+        if (item->flags() & Qt::ItemIsUserCheckable) {
+            item->setText(kRow, QString());
+            item->setText(kName, QString());
+        }
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        checked[r]->setText(kRow, QString::number(rows[r].id));
+        checked[r]->setText(kName, QString::fromStdU16String(rows[r].name));
+    }
+    const auto total = static_cast<int>(fill::kTransponderRows);
+    const int n = static_cast<int>(rows.size());
+    QString text = tr("Rows chosen: %1 of %2.").arg(n).arg(total);
+    if (n > 0 && n + 1 == total)
+        text += QLatin1Char(' ') + tr("Row %1 stays as it is.").arg(total);
+    else if (n > 0 && n < total)
+        text += QLatin1Char(' ') + tr("Rows %1 to %2 stay as they are.").arg(n + 1).arg(total);
+    status_->setText(text);
+    FillButton()->setEnabled(Listed() && n > 0);
+}
+
+void FillDialog::Fill() {
+    if (!FillButton()->isEnabled())
+        return;
+    // A refused write leaves the dialog open: the user may try again, or cancel.
+    if (RunShowingErrors([this] { apply_(Request()); }))
+        accept();
+}
+
+void FillFromTransponderList(store::ChannelComponents& db, int satRecord, QWidget* parent) {
+    // Said before the user chooses anything, not after.
+    if (db.ADOConn.ReadOnly())
+        throw jet::JetError(jet::msg::kReadOnly);
+    const auto table = [](const store::Query& q) { return fill::TableRows{&q.Table(), &q.Rows()}; };
+    const auto* key =
+        std::get_if<std::int64_t>(&db.ADOQ_SatList.ValueAt(satRecord, db.ADOQ_SatListID));
+    if (!key)
+        return;
+    const fill::FillTarget target =
+        fill::TargetOf(*key, table(db.ADOQ_SatList), table(db.ADOQ_TPList), table(db.ADOQ_PolType));
+    FillDialog dialog(
+        target,
+        [&](const fill::FillRequest& request) {
+            const std::vector<jet::RowChange> changes = fill::PlanFill(target, request);
+            if (!changes.empty())
+                db.ADOConn.File().UpdateRows(changes);
+        },
+        parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The grid shows what the file holds now, its cursor, opened satellites and focus kept.
+    db.ADOQ_SatList.Refresh();
+    db.ADOQ_TPList.Refresh();
+}
+
+} // namespace vorlek::ui

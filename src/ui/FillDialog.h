@@ -1,0 +1,84 @@
+#pragma once
+
+#include "SatelliteFill.h"
+#include "TransponderList.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace vorlek::store {
+struct ChannelComponents;
+}
+
+namespace vorlek::ui {
+
+// "Fill from transponder list…": the user picks a list file (remembered between runs), one
+// of its satellites and up to eight of its transponders (the first eight that fit the meter
+// are checked; the others are greyed with the reason), and how the rows are named. Fill
+// hands the choice to `apply`, which writes it; the dialog closes only once that is done,
+// so a refused write can be tried again or cancelled.
+class FillDialog : public QDialog {
+    Q_OBJECT
+public:
+    using Apply = std::function<void(const fill::FillRequest&)>;
+
+    FillDialog(fill::FillTarget target, Apply apply, QWidget* parent = nullptr);
+
+    // Reads the list file; a fault is shown in the error box and leaves the dialog as it was.
+    bool LoadList(const QString& path);
+    // The choice as it stands.
+    fill::FillRequest Request() const;
+
+    QLineEdit* ListFile() const { return listFile_; }
+    QLineEdit* Search() const { return search_; }
+    QTreeWidget* Satellites() const { return satellites_; }
+    QTreeWidget* Transponders() const { return transponders_; }
+    QLineEdit* SatelliteName() const { return satelliteName_; }
+    QCheckBox* KeepNames() const { return keepNames_; }
+    QPushButton* FillButton() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    static QString Reason(const os::FileError& error);
+    void Browse();
+    void ShowSatellites();
+    void Filter(const QString& text);
+    void ShowTransponders();
+    void TransponderChecked(QTreeWidgetItem* item);
+    void ShowRows();
+    void Fill();
+    std::vector<QTreeWidgetItem*> Checked() const;
+    const fill::ListedSatellite* Listed() const;
+
+    fill::FillTarget target_;
+    Apply apply_;
+    fill::TransponderList list_;
+    QString loadedPath_;
+    std::vector<fill::Fit> fits_; // of the satellite shown
+
+    QLineEdit* listFile_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QTreeWidget* satellites_ = nullptr;
+    QTreeWidget* transponders_ = nullptr;
+    QLineEdit* satelliteName_ = nullptr;
+    QCheckBox* keepNames_ = nullptr;
+    QLabel* status_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
+};
+
+// The satellite row's "Fill from transponder list…": the dialog over the satellite of
+// `satRecord`, the fill written in one transaction through the connection's file, and the
+// queries read again so that the grid shows what the file now holds. Throws what the store
+// raises (a read-only file, before the dialog opens).
+void FillFromTransponderList(store::ChannelComponents& db, int satRecord, QWidget* parent);
+
+} // namespace vorlek::ui

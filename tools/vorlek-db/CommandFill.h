@@ -1,0 +1,15 @@
+// vorlek-db fill: a satellite's rows from a transponder list. It reads the list with Qt, so
+// it lives in a library of its own that the tool links where Qt is at hand.
+#pragma once
+
+#include "Commands.h"
+
+#include <array>
+
+namespace vorlek::db {
+
+int RunFill(const Args& args, std::ostream& out, std::ostream& err);
+
+extern const std::array<Command, 1> kFillCommands;
+
+} // namespace vorlek::db
