@@ -183,8 +183,11 @@ int main(int argc, char** argv) {
     const std::string big = MakeFile(argv[0], scratch, rows);
     const std::string quarter = MakeFile(argv[0], scratch, rows / 4);
     const bool mdb = HaveProgram("mdb-export");
-    std::printf("a program that does nothing peaks at %.1f MiB here\n",
-                Run({"true"}, "/dev/null").peakKiB / 1024.0);
+    // What the figures start from: any child of this program, and vorlek-db doing nothing (the
+    // libraries it loads).
+    std::printf("peaks of a program that does nothing: %.1f MiB; of vorlek-db --help: %.1f MiB\n",
+                Run({"true"}, "/dev/null").peakKiB / 1024.0,
+                Run({tool, "--help"}, "/dev/null").peakKiB / 1024.0);
 
     // Both read every row: the counts of lines agree (a header, then one a row).
     const std::string csv = (scratch / "out.csv").string();

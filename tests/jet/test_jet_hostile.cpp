@@ -302,6 +302,17 @@ void TestJetHostile::exportStopsAtAPageOfNoTable() {
                      QString("\n  page %1: in the page map of table 'T_TPList', but its owner "
                              "11259375 is not a table definition (page type 1)\n")
                          .arg(damaged));
+        // Into a file, nothing of it lands: the file keeps what it held, nothing lies beside it.
+        const QString out = dir_.path() + "/owner-out/T_TPList.csv";
+        QVERIFY(QDir().mkpath(QFileInfo(out).path()));
+        QFile kept(out);
+        QVERIFY(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        kept.write("kept");
+        kept.close();
+        QCOMPARE(Tool({"export", path.toStdString(), "T_TPList", "-o", out.toStdString()}).status,
+                 1);
+        QCOMPARE(ReadAll(out), QByteArray("kept"));
+        QCOMPARE(QDir(QFileInfo(out).path()).entryList(QDir::Files), QStringList{"T_TPList.csv"});
     } else {
         QCOMPARE(r.status, 0);
         QVERIFY(ParseCsv(r.out).size() < 257);
