@@ -185,10 +185,12 @@ private slots:
         QTest::newRow("quoted newline counts lines")
             << head + "1,1,\"A\nB\",11000,0,2000\n1,2,A,1,0,2000\n"
             << "line 5: Frequency must lie between 10700 and 12750, not 1";
-        QTest::newRow("wrong header")
-            << QByteArray("ID,Name\n1,A\n")
-            << "line 1: the header is none of T_SatList's (ID,Descr), T_TPList's "
-               "(SatID,ID,Descr,Frequency,Polarisation,SymbolRate) or T_PolType's (ID,Descr)";
+        QTest::newRow("wrong header") << QByteArray("ID,Name\n1,A\n")
+                                      << "line 1: the header is \"ID,Name\", read as UTF-8 with "
+                                         "separator \",\"; it is none of "
+                                         "T_SatList's (ID,Descr), T_TPList's "
+                                         "(SatID,ID,Descr,Frequency,Polarisation,SymbolRate) "
+                                         "or T_PolType's (ID,Descr)";
     }
     void badLinesAreNamedAndNothingIsWritten() {
         QFETCH(QByteArray, csv);

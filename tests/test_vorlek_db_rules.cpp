@@ -103,8 +103,11 @@ private slots:
                            "vorlek-db: nothing was written"};
         QTest::newRow("import ID,Descr without a table")
             << QStringList{"import", "%db", "%csv"} << QByteArray("ID,Descr\n1,Vertical\n")
-            << QStringList{"line 1: the header ID,Descr is both T_SatList's and T_PolType's",
-                           "vorlek-db import FILE TABLE IN"};
+            << QStringList{
+                   "%csv: line 1: the header ID,Descr is both T_SatList's and T_PolType's; name "
+                   "the table: vorlek-db import FILE TABLE IN, as in",
+                   "  vorlek-db import %db T_SatList %csv",
+                   "  vorlek-db import %db T_PolType %csv"};
         QTest::newRow("import a polarisation ID")
             << QStringList{"import", "%db", "T_PolType", "%csv"}
             << QByteArray("ID,Descr\n0,Horizontal\n2,Circular\n")
@@ -118,9 +121,10 @@ private slots:
         QTest::newRow("import another table's export")
             << QStringList{"import", "%db", "T_PolType", "%csv"}
             << tpHeader + "1,1,A,11000,0,2000\n"
-            << QStringList{
-                   "line 1: the header is \"SatID,ID,Descr,Frequency,Polarisation,SymbolRate\", "
-                   "read as UTF-8 with separator \",\"; T_PolType's is ID,Descr"};
+            << QStringList{"%csv: line 1: the header is "
+                           "\"SatID,ID,Descr,Frequency,Polarisation,SymbolRate\", "
+                           "read as UTF-8 with separator \",\"; T_PolType's is ID,Descr",
+                           "vorlek-db: nothing was written"};
         QTest::newRow("import a table without rules")
             << QStringList{"import", "%db", "MSysObjects", "%csv"} << QByteArray("Id\n1\n")
             << QStringList{
@@ -135,7 +139,6 @@ private slots:
         const QByteArray before = jettest::ReadAll(db);
         const auto r = Tool(args);
         QCOMPARE(r.status, 1);
-        qInfo("ERR[%s]", r.err.c_str());
         QString expected = messages.join('\n') + '\n';
         QCOMPARE(QString::fromStdString(r.err),
                  expected.replace("%db", db).replace("%csv", this->csv));

@@ -129,8 +129,7 @@ void AppendCsvRows(const jet::TableDef& table, std::span<const jet::Row> rows, b
             if (const auto* text = std::get_if<std::u16string>(&row.values[i]))
                 AppendCsvText(csv, *text, separator);
             else
-                AppendCsvField(csv, FormatValue(table.columns[i], row.values[i]), false,
-                               separator);
+                AppendCsvField(csv, FormatValue(table.columns[i], row.values[i]), false, separator);
         }
         csv += "\r\n";
     }
