@@ -158,40 +158,52 @@ private slots:
 
     void badLinesAreNamedAndNothingIsWritten_data() {
         QTest::addColumn<QByteArray>("csv");
-        QTest::addColumn<QString>("firstError");
+        QTest::addColumn<QString>("error"); // the line's, after the file's name
         // Each starts with a good edit on line 2, which must not land either.
         const QByteArray head =
             "SatID,ID,Descr,Frequency,Polarisation,SymbolRate\n2,1,Good,11000,0,2000\n";
-        QTest::newRow("frequency below") << head + "1,1,A,10699,0,2000\n"
-                                         << "line 3: Frequency";
-        QTest::newRow("symbol rate above") << head + "1,1,A,11000,0,45001\n"
-                                           << "line 3: SymbolRate";
+        QTest::newRow("frequency below")
+            << head + "1,1,A,10699,0,2000\n"
+            << "line 3: Frequency must lie between 10700 and 12750, not 10699";
+        QTest::newRow("symbol rate above")
+            << head + "1,1,A,11000,0,45001\n"
+            << "line 3: SymbolRate must lie between 2000 and 45000, not 45001";
         QTest::newRow("name too long") << head + "1,1,ABCDEFGHIJKLM,11000,0,2000\n"
-                                       << "line 3: Descr";
-        QTest::newRow("unknown polarisation") << head + "1,1,A,11000,2,2000\n"
-                                              << "line 3: Polarisation";
+                                       << "line 3: Descr holds at most 12 characters, not 13";
+        QTest::newRow("unknown polarisation")
+            << head + "1,1,A,11000,2,2000\n"
+            << "line 3: Polarisation must be the ID of a T_PolType row (0, 1), not 2";
         QTest::newRow("unknown key") << head + "33,1,A,11000,0,2000\n"
-                                     << "line 3: no row";
+                                     << "line 3: no row has this key; rows are never added";
         QTest::newRow("key twice") << head + "2,1,Again,11000,0,2000\n"
-                                   << "line 3: this key";
-        QTest::newRow("not a number") << head + "1,1,A,11x00,0,2000\n"
-                                      << "line 3: Frequency";
+                                   << "line 3: this key appears on an earlier line too";
+        QTest::newRow("not a number")
+            << head + "1,1,A,11x00,0,2000\n"
+            << "line 3: Frequency '11x00' is not a whole number the field can hold";
         QTest::newRow("too few fields") << head + "1,1,A\n"
-                                        << "line 3: expected 6 fields";
+                                        << "line 3: expected 6 fields, found 3";
         QTest::newRow("quoted newline counts lines")
             << head + "1,1,\"A\nB\",11000,0,2000\n1,2,A,1,0,2000\n"
-            << "line 5: Frequency";
-        QTest::newRow("wrong header") << QByteArray("ID,Name\n1,A\n") << "line 1: the header";
+            << "line 5: Frequency must lie between 10700 and 12750, not 1";
+        QTest::newRow("wrong header") << QByteArray("ID,Name\n1,A\n")
+                                      << "line 1: the header is \"ID,Name\", read as UTF-8 with "
+                                         "separator \",\"; it is none of "
+                                         "T_SatList's (ID,Descr), T_TPList's "
+                                         "(SatID,ID,Descr,Frequency,Polarisation,SymbolRate) "
+                                         "or T_PolType's (ID,Descr)";
     }
     void badLinesAreNamedAndNothingIsWritten() {
         QFETCH(QByteArray, csv);
-        QFETCH(QString, firstError);
+        QFETCH(QString, error);
         const QString path = dir.filePath("bad.csv");
         Write(path, csv);
         const QByteArray before = Digest(db);
         const Run r = VorlekDb({"import", db, path});
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.err.contains(firstError.toUtf8()), r.err.constData());
+        // A header that names no table stops at once; a bad line lets nothing through.
+        const QString after =
+            error.startsWith("line 1:") ? QString() : QString("vorlek-db: nothing was written\n");
+        QCOMPARE(QString::fromUtf8(r.err), path + ": " + error + "\n" + after);
         QCOMPARE(Digest(db), before);
     }
 

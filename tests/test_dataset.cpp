@@ -223,7 +223,7 @@ private slots:
         db.ADOQ_SatList.Post();
         QCOMPARE(db.ADOQ_SatList.State(), DataSetState::Browse);
         QCOMPARE(warnings.size(), std::size_t{1});
-        QVERIFY2(QString::fromStdString(warnings[0]).contains("journal"), warnings[0].c_str());
+        QCOMPARE(warnings[0], jet::msg::JournalNotRemoved("refused by the test"));
         auto file = jet::Database::Open(kDatabaseFileName, fs);
         QCOMPARE(file->ReadRows(file->Table("T_SatList"))[0].values[1], jet::Value{U(u"Yeni")});
     }

@@ -1,9 +1,12 @@
 #include "Application.h"
+#include "Database.h"
 #include "ErrorBox.h"
 
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 using vorlek::ui::ErrorBoxContent;
@@ -129,6 +132,30 @@ private slots:
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicks, 2);
         QCOMPARE(shown.boxes.size(), 2);
+    }
+
+    void theEnginesDetailGoesToStandardErrorOnly_data() {
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("with a detail")
+            << "page 7: write at offset 28672 of '/x.mdb': No space left on device (errno 28)"
+            << "vorlek: Disk or network error.\n  page 7: write at offset 28672 of '/x.mdb': No "
+               "space left on device (errno 28)\n";
+        QTest::newRow("without") << ""
+                                 << "";
+    }
+    void theEnginesDetailGoesToStandardErrorOnly() {
+        QFETCH(QString, detail);
+        QFETCH(QString, printed);
+        ShownBoxes shown;
+        std::ostringstream err;
+        std::streambuf* const previous = std::cerr.rdbuf(err.rdbuf());
+        vorlek::ui::RunShowingErrors(
+            [&] { throw vorlek::jet::JetError("Disk or network error.", detail.toStdString()); });
+        std::cerr.rdbuf(previous);
+        QCOMPARE(shown.boxes.size(), 1);
+        QCOMPARE(shown.boxes.first().text, QStringLiteral("Disk or network error."));
+        QCOMPARE(QString::fromStdString(err.str()), printed);
     }
 
     void exceptionFromATimerIsShown() {

@@ -44,13 +44,7 @@ private slots:
         const std::string databasePath = file.toStdString();
 
         auto db = std::make_unique<ChannelComponents>();
-        try {
-            db->OpenChannelDatabase(databasePath);
-        } catch (const std::exception& e) {
-            if (std::string(e.what()).starts_with("stub"))
-                QSKIP("the Jet engine is still a stub in this tree");
-            throw;
-        }
+        db->OpenChannelDatabase(databasePath);
         {
             QWidget window;
             window.resize(505, 673);

@@ -43,68 +43,93 @@ private slots:
 
     void refusedLeavesTheFileAsItWas_data() {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QByteArray>("csv"); // written to %csv first
-        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QByteArray>("csv");       // written to %csv first
+        QTest::addColumn<QStringList>("messages"); // the lines on standard error, %db and %csv
+                                                   // filled in
         const QStringList tp{"set", "%db", "T_TPList", "SatID=1,ID=1"};
-        QTest::newRow("set frequency") << tp + QStringList{"Frequency=99999"} << QByteArray()
-                                       << QStringList{"Frequency must lie between 10700 and 12750"};
+        QTest::newRow("set frequency")
+            << tp + QStringList{"Frequency=99999"} << QByteArray()
+            << QStringList{"vorlek-db: Frequency must lie between 10700 and 12750, not 99999",
+                           "vorlek-db: nothing was written"};
         QTest::newRow("set polarisation")
             << tp + QStringList{"Polarisation=5"} << QByteArray()
-            << QStringList{"Polarisation must be the ID of a T_PolType row (0, 1)"};
+            << QStringList{
+                   "vorlek-db: Polarisation must be the ID of a T_PolType row (0, 1), not 5",
+                   "vorlek-db: nothing was written"};
         QTest::newRow("set every bad field")
             << tp + QStringList{"Descr=ABCDEFGHIJKLM", "Frequency=", "SymbolRate=1999"}
             << QByteArray()
-            << QStringList{"Descr holds at most 12 characters",
-                           "Frequency: empty value not allowed",
-                           "SymbolRate must lie between 2000 and 45000"};
+            << QStringList{"vorlek-db: Descr holds at most 12 characters, not 13",
+                           "vorlek-db: Frequency: empty value not allowed",
+                           "vorlek-db: SymbolRate must lie between 2000 and 45000, not 1999",
+                           "vorlek-db: nothing was written"};
         QTest::newRow("set a good field with a bad one")
             << tp + QStringList{"Descr=Fine", "SymbolRate=45001"} << QByteArray()
-            << QStringList{"SymbolRate must lie"};
-        QTest::newRow("set a key") << QStringList{"set", "%db", "T_SatList", "ID=2", "ID=5"}
-                                   << QByteArray() << QStringList{"ID is a key"};
+            << QStringList{"vorlek-db: SymbolRate must lie between 2000 and 45000, not 45001",
+                           "vorlek-db: nothing was written"};
+        QTest::newRow("set a key")
+            << QStringList{"set", "%db", "T_SatList", "ID=2", "ID=5"} << QByteArray()
+            << QStringList{"vorlek-db: ID is a key: it names the row and is never changed",
+                           "vorlek-db: nothing was written"};
         QTest::newRow("set a partial key")
             << QStringList{"set", "%db", "T_TPList", "SatID=1", "Descr=x"} << QByteArray()
-            << QStringList{"A row of T_TPList is named by SatID and ID"};
+            << QStringList{"A row of T_TPList is named by SatID and ID, each given once, and "
+                           "nothing else."};
         QTest::newRow("set a key with another field")
             << QStringList{"set", "%db", "T_SatList", "ID=1,Descr=Türksat 42E", "Descr=x"}
-            << QByteArray() << QStringList{"A row of T_SatList is named by ID"};
+            << QByteArray()
+            << QStringList{"A row of T_SatList is named by ID, each given once, and nothing else."};
         QTest::newRow("set a key without a row")
             << QStringList{"set", "%db", "T_SatList", "ID=33", "Descr=x"} << QByteArray()
             << QStringList{"No row of 'T_SatList' has the key ID=33."};
         QTest::newRow("set an empty polarisation name")
             << QStringList{"set", "%db", "T_PolType", "ID=1", "Descr="} << QByteArray()
-            << QStringList{"Descr: empty value not allowed"};
+            << QStringList{"vorlek-db: Descr: empty value not allowed",
+                           "vorlek-db: nothing was written"};
 
         const QByteArray tpHeader = "SatID,ID,Descr,Frequency,Polarisation,SymbolRate\n";
         const QStringList importTp{"import", "%db", "T_TPList", "%csv"};
         QTest::newRow("import every bad value of a line")
             << importTp << tpHeader + "1,2,Good,11000,0,2000\n1,1,ABCDEFGHIJKLM,1x,7,45001\n"
-            << QStringList{"line 3: Descr holds at most 12", "line 3: Frequency '1x'",
-                           "line 3: Polarisation must be", "line 3: SymbolRate must lie"};
+            << QStringList{
+                   "%csv: line 3: Descr holds at most 12 characters, not 13",
+                   "%csv: line 3: Frequency '1x' is not a whole number the field can hold",
+                   "%csv: line 3: Polarisation must be the ID of a T_PolType row (0, 1), not 7",
+                   "%csv: line 3: SymbolRate must lie between 2000 and 45000, not 45001",
+                   "vorlek-db: nothing was written"};
         QTest::newRow("import an empty number")
             << importTp << tpHeader + "1,1,A,,0,2000\n"
-            << QStringList{"line 2: Frequency: empty value not allowed"};
+            << QStringList{"%csv: line 2: Frequency: empty value not allowed",
+                           "vorlek-db: nothing was written"};
         QTest::newRow("import ID,Descr without a table")
             << QStringList{"import", "%db", "%csv"} << QByteArray("ID,Descr\n1,Vertical\n")
-            << QStringList{"line 1: the header ID,Descr is both T_SatList's and T_PolType's",
-                           "vorlek-db import FILE TABLE IN"};
+            << QStringList{
+                   "%csv: line 1: the header ID,Descr is both T_SatList's and T_PolType's; name "
+                   "the table: vorlek-db import FILE TABLE IN, as in",
+                   "  vorlek-db import %db T_SatList %csv",
+                   "  vorlek-db import %db T_PolType %csv"};
         QTest::newRow("import a polarisation ID")
             << QStringList{"import", "%db", "T_PolType", "%csv"}
             << QByteArray("ID,Descr\n0,Horizontal\n2,Circular\n")
-            << QStringList{"line 3: no row has this key; rows are never added"};
+            << QStringList{"%csv: line 3: no row has this key; rows are never added",
+                           "vorlek-db: nothing was written"};
         QTest::newRow("import a long polarisation name")
             << QStringList{"import", "%db", "T_PolType", "%csv"}
             << QByteArray("ID,Descr\n1,Vertical polarisation\n")
-            << QStringList{"line 2: Descr holds at most 16 characters, not 21"};
+            << QStringList{"%csv: line 2: Descr holds at most 16 characters, not 21",
+                           "vorlek-db: nothing was written"};
         QTest::newRow("import another table's export")
             << QStringList{"import", "%db", "T_PolType", "%csv"}
             << tpHeader + "1,1,A,11000,0,2000\n"
-            << QStringList{
-                   "line 1: the header is \"SatID,ID,Descr,Frequency,Polarisation,SymbolRate\", "
-                   "read as UTF-8 with separator \",\"; T_PolType's is ID,Descr"};
+            << QStringList{"%csv: line 1: the header is "
+                           "\"SatID,ID,Descr,Frequency,Polarisation,SymbolRate\", "
+                           "read as UTF-8 with separator \",\"; T_PolType's is ID,Descr",
+                           "vorlek-db: nothing was written"};
         QTest::newRow("import a table without rules")
             << QStringList{"import", "%db", "MSysObjects", "%csv"} << QByteArray("Id\n1\n")
-            << QStringList{"MSysObjects cannot be imported"};
+            << QStringList{
+                   "vorlek-db: MSysObjects cannot be imported; import takes T_SatList, T_TPList "
+                   "or T_PolType"};
     }
     void refusedLeavesTheFileAsItWas() {
         QFETCH(QStringList, args);
@@ -114,8 +139,9 @@ private slots:
         const QByteArray before = jettest::ReadAll(db);
         const auto r = Tool(args);
         QCOMPARE(r.status, 1);
-        for (const QString& m : messages)
-            QVERIFY2(QString::fromStdString(r.err).contains(m), r.err.c_str());
+        QString expected = messages.join('\n') + '\n';
+        QCOMPARE(QString::fromStdString(r.err),
+                 expected.replace("%db", db).replace("%csv", this->csv));
         QVERIFY(jettest::ReadAll(db) == before);
     }
 

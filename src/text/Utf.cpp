@@ -66,9 +66,13 @@ std::u16string Utf8ToUtf16OrReplace(std::string_view text) {
 std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
+    AppendUtf16AsUtf8(out, text);
+    return out;
+}
+
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view text) {
     ForEachUtf16CodePoint(
         text, [&](char32_t c) { AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c); });
-    return out;
 }
 
 } // namespace vorlek

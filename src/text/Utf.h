@@ -65,5 +65,7 @@ bool IsValidUtf8(std::string_view text);
 std::u16string Utf8ToUtf16OrReplace(std::string_view text);
 // A lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same, appended to `out`.
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view text);
 
 } // namespace vorlek

@@ -64,7 +64,8 @@ void OpenDatabaseFile(store::ChannelComponents& db, const DatabaseFile& file) {
     } catch (const jet::JetError& error) {
         if (QFileInfo::exists(file.path))
             throw;
-        throw jet::JetError(std::string(error.what()) + ' ' + RestoreAdvice(file.path));
+        throw jet::JetError(std::string(error.what()) + ' ' + RestoreAdvice(file.path),
+                            error.Detail());
     }
 }
 

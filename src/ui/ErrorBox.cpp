@@ -1,8 +1,11 @@
 #include "ErrorBox.h"
 
+#include "Database.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <exception>
+#include <iostream>
 #include <utility>
 
 namespace vorlek::ui {
@@ -17,6 +20,14 @@ ErrorBoxPresenter& Presenter() {
 void ShowModal(const ErrorBoxContent& content) {
     QMessageBox box(content.icon, content.caption, content.text, content.buttons);
     box.exec();
+}
+
+// Where the engine found what went wrong (the page, the offset, the system's words) is for
+// whoever looks into it, never for the box.
+void ReportDetail(const std::exception& error) {
+    const auto* jet = dynamic_cast<const jet::JetError*>(&error);
+    if (jet && !jet->Detail().empty())
+        std::cerr << "vorlek: " << error.what() << "\n  " << jet->Detail() << std::endl;
 }
 
 } // namespace
@@ -73,6 +84,7 @@ bool RunShowingErrors(const std::function<void()>& action,
         return true;
     } catch (const std::exception& error) {
         const std::string message = error.what();
+        ReportDetail(error);
         if (beforeShowing)
             beforeShowing();
         ShowErrorBox(message);

@@ -35,7 +35,8 @@ void ShowWarningBox(const std::string& message);
 using ErrorBoxPresenter = std::function<void(const ErrorBoxContent&)>;
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter);
 
-// Runs `action`; an exception leaving it is shown with ShowErrorBox and goes no further.
+// Runs `action`; an exception leaving it is shown with ShowErrorBox and goes no further. The
+// engine's detail beside its text goes to standard error.
 // Returns whether `action` ran to its end. Every entry point from Qt into the
 // program's code runs its work this way: an exception must never unwind
 // through Qt's own frames.

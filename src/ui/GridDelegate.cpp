@@ -302,71 +302,75 @@ bool GridDelegate::eventFilter(QObject* watched, QEvent* event) {
     Editing* e = EditingOf(watched);
     if (!e)
         return false; // an editor already closed: nothing more to commit
-
-    QWidget* editor = e->editor;
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        auto* model = qobject_cast<GridModel*>(const_cast<QAbstractItemModel*>(e->index.model()));
-        // A row that cannot be put into editing takes no keystroke.
-        if (StartsEdit(key) && model && !RunShowingErrors([&] { model->BeginEdit(e->index); }))
-            return true;
-        if (watched != editor)
-            return false; // the editor's own parts; what they leave comes back here
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (!Acceptable(editor)) {
-                Refuse(editor);
-                return true;
-            }
-            emit commitData(editor);
-            emit closeEditor(editor, NoHint);
-            return true;
-        case Qt::Key_Escape:
-            emit closeEditor(editor, RevertModelCache);
-            return true;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            if (!Acceptable(editor)) {
-                Refuse(editor);
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-    } else if (event->type() == QEvent::FocusOut && watched == editor) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        QWidget* now = QApplication::focusWidget();
-        // A drop-down list opening, another window being activated (such as
-        // the error box itself) or focus moving inside the editor keeps it open.
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
-            QApplication::activePopupWidget() || !now || IsWithin(now, editor) ||
-            !editor->isVisible())
-            return false;
-        if (!Acceptable(editor)) {
-            // A click elsewhere in the grid is refused where it arrives (see
-            // RefuseOpenEditor); leaving the grid is refused here. Either way
-            // the editor gets the focus back.
-            if (!IsWithin(now, grid_))
-                ShowErrorBox(kValueOutOfBounds);
-            QPointer<QWidget> back = editor;
-            QTimer::singleShot(0, editor, [back] {
-                if (back)
-                    TakeFocusBack(back);
-            });
-            return false;
-        }
-        emit commitData(editor);
-        emit closeEditor(editor, NoHint);
+    if (event->type() == QEvent::KeyPress)
+        return KeyPressed(watched, *e, static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::FocusOut && watched == e->editor) {
+        FocusLeft(e->editor, static_cast<QFocusEvent*>(event)->reason());
         return false;
     }
     // The editor's own parts (a drop-down box's line) are not editors themselves.
-    return watched == editor && QStyledItemDelegate::eventFilter(watched, event);
+    return watched == e->editor && QStyledItemDelegate::eventFilter(watched, event);
+}
+
+bool GridDelegate::KeyPressed(QObject* watched, const Editing& e, QKeyEvent* key) {
+    QWidget* editor = e.editor;
+    auto* model = qobject_cast<GridModel*>(const_cast<QAbstractItemModel*>(e.index.model()));
+    // A row that cannot be put into editing takes no keystroke.
+    if (StartsEdit(key) && model && !RunShowingErrors([&] { model->BeginEdit(e.index); }))
+        return true;
+    if (watched != editor)
+        return false; // the editor's own parts; what they leave comes back here
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!Acceptable(editor)) {
+            Refuse(editor);
+            return true;
+        }
+        emit commitData(editor);
+        emit closeEditor(editor, NoHint);
+        return true;
+    case Qt::Key_Escape:
+        emit closeEditor(editor, RevertModelCache);
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (!Acceptable(editor)) {
+            Refuse(editor);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, key);
+    default:
+        return QStyledItemDelegate::eventFilter(watched, key);
+    }
+}
+
+void GridDelegate::FocusLeft(QWidget* editor, Qt::FocusReason reason) {
+    QWidget* now = QApplication::focusWidget();
+    // A drop-down list opening, another window being activated (such as
+    // the error box itself) or focus moving inside the editor keeps it open.
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
+        QApplication::activePopupWidget() || !now || IsWithin(now, editor) || !editor->isVisible())
+        return;
+    if (!Acceptable(editor)) {
+        // A click elsewhere in the grid is refused where it arrives (see
+        // RefuseOpenEditor); leaving the grid is refused here. Either way
+        // the editor gets the focus back.
+        if (!IsWithin(now, grid_))
+            ShowErrorBox(kValueOutOfBounds);
+        QPointer<QWidget> back = editor;
+        QTimer::singleShot(0, editor, [back] {
+            if (back)
+                TakeFocusBack(back);
+        });
+        return;
+    }
+    emit commitData(editor);
+    emit closeEditor(editor, NoHint);
 }
 
 bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <map>
 
+class QKeyEvent;
 class QStyle;
 
 // Paints the grid's cells in their styles and runs their in-place editors:
@@ -61,6 +62,10 @@ private:
         QVariant initialKey;
     };
     Editing* EditingOf(QObject* watched) const;
+    // A key pressed in an open editor (or one of its parts): whether it was taken.
+    bool KeyPressed(QObject* watched, const Editing& e, QKeyEvent* key);
+    // The focus leaving an open editor: its text is accepted, or it takes the focus back.
+    void FocusLeft(QWidget* editor, Qt::FocusReason reason);
     // The editor keeps the focus with its text selected; "Value out of bounds" is shown.
     void Refuse(QWidget* editor) const;
     bool Changed(const Editing& e) const;

@@ -89,7 +89,7 @@ struct Fixture {
     void FillPages(int& next) {
         const auto roomLeft = [&] {
             const jet::PageFile file(kPath, fs);
-            for (std::uint32_t p : jet::MapPages(file, grow->usedPagesPointer))
+            for (std::uint32_t p : jet::UsageMap(file, grow->usedPagesPointer).Pages())
                 if (jet::FreeSpace(file.Read(p)) >= longRow + 2)
                     return true;
             return false;

@@ -3,7 +3,9 @@
 #include "DefaultChannels.h"
 #include "Header.h"
 #include "JetTestSupport.h"
+#include "Messages.h"
 #include "PageFile.h"
+#include "UsageMap.h"
 
 #include <QTemporaryDir>
 
@@ -23,6 +25,7 @@ private slots:
     void refusesBadDefinitions();
     void everyColumnTypeReadsBack_data();
     void everyColumnTypeReadsBack();
+    void aTablePastAnInlineMapGetsMapPages();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -164,7 +167,7 @@ void TestJetCreator::refusesAnExistingFile() {
     f.close();
     const auto r = Tool({"create", "--empty", path.toStdString()});
     QCOMPARE(r.status, 1);
-    QVERIFY(QString::fromStdString(r.err).contains("already exists"));
+    QCOMPARE(r.err, jet::msg::FileExists(path.toStdString()) + "\n");
     QCOMPARE(ReadAll(path), QByteArray("keep me"));
 }
 
@@ -175,19 +178,23 @@ void TestJetCreator::refusesBadDefinitions_data() {
     QTest::addColumn<Tables>("tables");
     QTest::addColumn<QString>("message");
     const jet::Column id = Field("ID", ColumnType::Integer);
+    const auto text = [](const std::string& s) { return QString::fromStdString(s); };
     QTest::newRow("two tables of one name")
-        << Tables{{"T", {id}, {}}, {"t", {id}, {}}} << "already exists";
-    QTest::newRow("a system table's name") << Tables{{"MSysObjects", {id}, {}}} << "already exists";
+        << Tables{{"T", {id}, {}}, {"t", {id}, {}}} << text(jet::msg::TableExists("t"));
+    QTest::newRow("a system table's name")
+        << Tables{{"MSysObjects", {id}, {}}} << text(jet::msg::TableExists("MSysObjects"));
     QTest::newRow("two fields of one name")
-        << Tables{{"T", {id, Field("id", ColumnType::Long)}, {}}} << "unique name";
-    QTest::newRow("text longer than 255")
-        << Tables{{"T", {Field("D", ColumnType::Text, 600)}, {}}} << "too long";
+        << Tables{{"T", {id, Field("id", ColumnType::Long)}, {}}}
+        << text(jet::msg::FieldName("id", "T"));
+    QTest::newRow("text longer than 255") << Tables{{"T", {Field("D", ColumnType::Text, 600)}, {}}}
+                                          << text(jet::msg::FieldTooLong("D"));
     QTest::newRow("row of the wrong width")
-        << Tables{{"T", {id}, {{std::int64_t{1}, std::int64_t{2}}}}} << "does not have";
+        << Tables{{"T", {id}, {{std::int64_t{1}, std::int64_t{2}}}}}
+        << text(jet::msg::RowValues("T", 1));
     QTest::newRow("value of the wrong type")
-        << Tables{{"T", {id}, {{std::u16string(u"one")}}}} << "mismatch";
+        << Tables{{"T", {id}, {{std::u16string(u"one")}}}} << text(jet::msg::TypeMismatch("ID"));
     QTest::newRow("integer out of range")
-        << Tables{{"T", {id}, {{std::int64_t{40000}}}}} << "Overflow";
+        << Tables{{"T", {id}, {{std::int64_t{40000}}}}} << text(jet::msg::Overflow("ID"));
 }
 
 void TestJetCreator::refusesBadDefinitions() {
@@ -198,7 +205,7 @@ void TestJetCreator::refusesBadDefinitions() {
         jet::CreateDatabase(path.toStdString(), tables);
         QFAIL("the definition was accepted");
     } catch (const jet::JetError& e) {
-        QVERIFY2(QString(e.what()).contains(message), e.what());
+        QCOMPARE(QString(e.what()), message);
     }
     QVERIFY(!QFile::exists(path));
 }
@@ -245,6 +252,50 @@ void TestJetCreator::everyColumnTypeReadsBack() {
     after[9] = std::u16string(u"short");
     db->UpdateRow(def, row, after);
     QCOMPARE(ParseCsv(MdbExport(path, "AllTypes"))[1][9], std::string("short"));
+}
+
+void TestJetCreator::aTablePastAnInlineMapGetsMapPages() {
+    // An inline map covers 512 pages; a larger table's pages are listed on map pages of their
+    // own, which our reader, mdb-export and the writer all follow.
+    const QString path = dir_->path() + "/large.mdb";
+    const int count = 20000;
+    const auto name = [](int i) {
+        return std::u16string(u"row ") + QString::number(i).toStdU16String() +
+               std::u16string(90, u'.');
+    };
+    jet::NewTable big{
+        "Big", {Field("ID", ColumnType::Long), Field("Name", ColumnType::Text, 510)}, {}};
+    for (int i = 0; i < count; ++i)
+        big.rows.push_back({std::int64_t{i}, name(i)});
+    jet::CreateDatabase(path.toStdString(), {big});
+
+    auto db = jet::Database::Open(path.toStdString());
+    const auto& t = db->Table("Big");
+    const std::uint32_t pages = jet::PageFile(path.toStdString()).PageCount();
+    QVERIFY2(pages > 8 * jet::usagemap::kAccessBitmapBytes, QByteArray::number(pages));
+    QCOMPARE(jet::UsageMap(jet::PageFile(path.toStdString()), t.usedPagesPointer).Record()[0],
+             jet::usagemap::kReferenceMap);
+    auto rows = db->ReadRows(t);
+    QCOMPARE(rows.size(), std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        QVERIFY(rows[i].values == (std::vector<jet::Value>{std::int64_t{i}, name(i)}));
+    if (HaveMdbTools())
+        QCOMPARE(ParseCsv(MdbExport(path, "Big")).size(), std::size_t(count + 1));
+
+    // Rows that grow past their pages move, the last of them onto new pages the map takes.
+    std::vector<jet::RowChange> changes;
+    for (int i = 0; i < 100; ++i) {
+        auto after = rows[i].values;
+        after[1] = std::u16string(200, u'Ş');
+        changes.push_back({&t, rows[i], after});
+    }
+    db->UpdateRows(changes);
+    QVERIFY(jet::PageFile(path.toStdString()).PageCount() > pages);
+    rows = jet::Database::Open(path.toStdString())->ReadRows(t);
+    QCOMPARE(rows.size(), std::size_t(count));
+    QCOMPARE(rows[99].values[1], jet::Value{std::u16string(200, u'Ş')});
+    if (HaveMdbTools())
+        QCOMPARE(ParseCsv(MdbExport(path, "Big")).size(), std::size_t(count + 1));
 }
 
 QTEST_GUILESS_MAIN(TestJetCreator)

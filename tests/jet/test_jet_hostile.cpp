@@ -51,8 +51,13 @@ void PatchHeader(QByteArray& b, int at, char value) {
     jet::Rc4Apply(key, std::span(hidden, 0x80));
 }
 
-// Opens, reads every table and updates a row; returns the JetError text, or "" when all works.
-std::string Exercise(const std::string& path) {
+struct Refusal {
+    std::string message; // what the user is shown
+    std::string detail;  // where it was found
+};
+
+// Opens, reads every table and updates a row; returns the JetError, or nothing when all works.
+Refusal Refused(const std::string& path) {
     try {
         auto db = jet::Database::Open(path);
         auto tables = db->UserTables();
@@ -68,8 +73,12 @@ std::string Exercise(const std::string& path) {
         }
         return {};
     } catch (const jet::JetError& e) {
-        return e.what();
+        return {e.what(), e.Detail()};
     }
+}
+
+std::string Exercise(const std::string& path) {
+    return Refused(path).message;
 }
 
 } // namespace
@@ -96,43 +105,60 @@ void TestJetHostile::initTestCase() {
 void TestJetHostile::refusedWithJetsMessage_data() {
     QTest::addColumn<Mutation>("mutate");
     QTest::addColumn<QString>("message"); // %1: the file's full path
+    QTest::addColumn<QString>("detail");  // where the damage was found, beside the message
     const QString bad = QString::fromStdString(jet::msg::Unrecognized("%1"));
-    QTest::newRow("empty") << Mutation([](QByteArray& b) { b.clear(); }) << bad;
+    QTest::newRow("empty") << Mutation([](QByteArray& b) { b.clear(); }) << bad
+                           << QString("page 0: lies past the end of the file (0 whole pages)");
     QTest::newRow("truncated in the header")
-        << Mutation([](QByteArray& b) { b.resize(3000); }) << bad;
+        << Mutation([](QByteArray& b) { b.resize(3000); }) << bad
+        << QString("page 0: lies past the end of the file (0 whole pages)");
     QTest::newRow("truncated to two pages")
-        << Mutation([](QByteArray& b) { b.resize(2 * kPage); }) << bad;
-    QTest::newRow("truncated mid-page") << Mutation([](QByteArray& b) { b.chop(1000); }) << bad;
+        << Mutation([](QByteArray& b) { b.resize(2 * kPage); }) << bad
+        << QString("page 0: the file's 8192 bytes are not at least 3 whole pages of 4096");
+    QTest::newRow("truncated mid-page")
+        << Mutation([](QByteArray& b) { b.chop(1000); }) << bad
+        << QString("page 0: the file's 64536 bytes are not at least 3 whole pages of 4096");
     QTest::newRow("truncated after the catalog")
-        << Mutation([](QByteArray& b) { b.resize(9 * kPage); }) << bad;
-    QTest::newRow("Jet 3 (Access 97)") << Mutation([](QByteArray& b) { b[0x14] = 0; }) << bad;
+        << Mutation([](QByteArray& b) { b.resize(9 * kPage); }) << bad
+        << QString("page 6: the usage map marks page 10, past the end of the file (9 pages)");
+    QTest::newRow("Jet 3 (Access 97)") << Mutation([](QByteArray& b) { b[0x14] = 0; }) << bad
+                                       << QString("page 0: Jet version byte 0 is not Jet 4's 1");
     QTest::newRow("ACE (.accdb)") << Mutation([](QByteArray& b) {
         b.replace(4, 15, "Standard ACE DB");
         b[0x14] = 2;
-    }) << bad;
+    }) << bad << QString("page 0: no \"Standard Jet DB\" at the start of the file");
     QTest::newRow("not a database")
         << Mutation([](QByteArray& b) { b = QByteArray("ID;Descr\n1;Astra\n").repeated(2000); })
-        << bad;
+        << bad << QString("page 0: the file's 34000 bytes are not at least 3 whole pages of 4096");
     QTest::newRow("database password") << Mutation([](QByteArray& b) { PatchHeader(b, 0x42, 'p'); })
-                                       << QString(jet::msg::kBadPassword);
+                                       << QString(jet::msg::kBadPassword) << QString("");
     QTest::newRow("catalog definition chained to itself")
-        << Mutation([](QByteArray& b) { Put32(b, 2 * kPage + 4, 2); }) << bad;
+        << Mutation([](QByteArray& b) { Put32(b, 2 * kPage + 4, 2); }) << bad
+        << QString("page 2: the definition's chain of pages comes back to page 2 or runs past 64 "
+                   "pages");
     QTest::newRow("catalog definition chained past the end")
-        << Mutation([](QByteArray& b) { Put32(b, 2 * kPage + 4, 0x00FFFFFF); }) << bad;
+        << Mutation([](QByteArray& b) { Put32(b, 2 * kPage + 4, 0x00FFFFFF); }) << bad
+        << QString("page 16777215: lies past the end of the file (16 whole pages)");
     QTest::newRow("usage map pointer out of the file")
-        << Mutation([](QByteArray& b) { Put32(b, 2 * kPage + 0x37, 0x7FFFFF00); }) << bad;
+        << Mutation([](QByteArray& b) { Put32(b, 2 * kPage + 0x37, 0x7FFFFF00); }) << bad
+        << QString("page 8388607: lies past the end of the file (16 whole pages)");
     QTest::newRow("column count beyond the definition")
-        << Mutation([](QByteArray& b) { b[2 * kPage + 0x2D] = char(0xF0); }) << bad;
+        << Mutation([](QByteArray& b) { b[2 * kPage + 0x2D] = char(0xF0); }) << bad
+        << QString("page 2: a column of unknown type 0");
     QTest::newRow("row count beyond the page") << Mutation([](QByteArray& b) {
         for (int p = 3; p < b.size() / kPage; ++p)
             if (b[p * kPage] == 1)
                 b[p * kPage + 13] = char(0x7F);
-    }) << bad;
-    QTest::newRow("row offsets out of order") << Mutation([](QByteArray& b) {
-        for (int p = 7; p < b.size() / kPage; ++p)
-            if (b[p * kPage] == 1)
-                b[p * kPage + 14] = 0x10;
-    }) << bad;
+    }) << bad << QString("page 6: a row table of 32542 rows runs past the end of the page");
+    QTest::newRow("row offsets out of order")
+        << Mutation([](QByteArray& b) {
+               for (int p = 7; p < b.size() / kPage; ++p)
+                   if (b[p * kPage] == 1)
+                       b[p * kPage + 14] = 0x10;
+           })
+        << bad
+        << QString("page 10, row 0: no room for the offsets of its variable-length columns (a row "
+                   "of 240 bytes)");
     QTest::newRow("moved row pointing at itself") << Mutation([](QByteArray& b) {
         // every data row becomes a pointer to row 0 of its own page
         for (int p = 7; p < b.size() / kPage; ++p) {
@@ -149,31 +175,36 @@ void TestJetHostile::refusedWithJetsMessage_data() {
                 Put32(b, at + off, static_cast<std::uint32_t>(p) << 8);
             }
         }
-    }) << bad;
-    QTest::newRow("memo chain coming back on itself") << Mutation([](QByteArray& b) {
-        // The memo's reference becomes a chain through one row that names itself as next.
-        const QByteArray inlineMemo("\x05\x00\x00\x80\0\0\0\0\0\0\0\0\xff\xfe"
-                                    "abc",
-                                    17);
-        const int ref = static_cast<int>(b.indexOf(inlineMemo));
-        QVERIFY(ref > 0);
-        int page = 7;
-        while (page < b.size() / kPage && !(b[page * kPage] == 1 && b[page * kPage + 4] == 3))
-            ++page; // a data page of MSysACEs
-        const int at = page * kPage;
-        const int row0 = (static_cast<unsigned char>(b[at + 14]) |
-                          (static_cast<unsigned char>(b[at + 15]) << 8)) &
-                         0x1FFF;
-        const std::uint32_t self = static_cast<std::uint32_t>(page) << 8;
-        Put32(b, at + row0, self);
-        Put32(b, ref, 1000);
-        Put32(b, ref + 4, self);
-    }) << bad;
+    }) << bad << QString("page 10, row 0: a row moved more than 4 times");
+    QTest::newRow("memo chain coming back on itself")
+        << Mutation([](QByteArray& b) {
+               // The memo's reference becomes a chain through one row that names itself as next.
+               const QByteArray inlineMemo("\x05\x00\x00\x80\0\0\0\0\0\0\0\0\xff\xfe"
+                                           "abc",
+                                           17);
+               const int ref = static_cast<int>(b.indexOf(inlineMemo));
+               QVERIFY(ref > 0);
+               int page = 7;
+               while (page < b.size() / kPage &&
+                      !(b[page * kPage] == 1 && b[page * kPage + 4] == 3))
+                   ++page; // a data page of MSysACEs
+               const int at = page * kPage;
+               const int row0 = (static_cast<unsigned char>(b[at + 14]) |
+                                 (static_cast<unsigned char>(b[at + 15]) << 8)) &
+                                0x1FFF;
+               const std::uint32_t self = static_cast<std::uint32_t>(page) << 8;
+               Put32(b, at + row0, self);
+               Put32(b, ref, 1000);
+               Put32(b, ref + 4, self);
+           })
+        << bad
+        << QString("page 17, row 0: a long value's chain of rows comes back on itself after 15 of "
+                   "1000 bytes");
     QTest::newRow("memo longer than its row") << Mutation([](QByteArray& b) {
         const int ref = static_cast<int>(b.indexOf(QByteArray("\x05\x00\x00\x80", 4)));
         QVERIFY(ref > 0);
         b[ref] = char(0x7F);
-    }) << bad;
+    }) << bad << QString("page 17, row 0: a long value of 127 bytes kept in its row has 5");
 }
 
 void TestJetHostile::refusedWithJetsMessage() {
@@ -186,8 +217,11 @@ void TestJetHostile::refusedWithJetsMessage() {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
     f.close();
-    QCOMPARE(QString::fromStdString(Exercise(path.toStdString())),
+    QFETCH(QString, detail);
+    const Refusal r = Refused(path.toStdString());
+    QCOMPARE(QString::fromStdString(r.message),
              message.contains("%1") ? message.arg(path) : message);
+    QCOMPARE(QString::fromStdString(r.detail), detail);
     QCOMPARE(ReadAll(path), bytes);
 }
 
@@ -201,8 +235,12 @@ void TestJetHostile::missingOrUnopenableFile() {
     QCOMPARE(
         QString::fromStdString(Exercise("absent.mdb")),
         QString::fromStdString(jet::msg::NotFound((dir_.path() + "/absent.mdb").toStdString())));
-    QCOMPARE(QString::fromStdString(Exercise(dir_.path().toStdString())),
+    const Refusal folder = Refused(dir_.path().toStdString());
+    QCOMPARE(QString::fromStdString(folder.message),
              QString::fromStdString(jet::msg::CannotOpen(dir_.path().toStdString())));
+    // Beside it, the system's words and number.
+    QCOMPARE(QString::fromStdString(folder.detail),
+             "open '" + dir_.path() + "': Is a directory (errno 21)");
     const auto r = Tool({"tables", missing.toStdString()});
     QCOMPARE(r.status, 1);
     QCOMPARE(QString::fromStdString(r.err).trimmed(),
@@ -212,7 +250,8 @@ void TestJetHostile::missingOrUnopenableFile() {
 void TestJetHostile::exportStopsAtAPageOfNoTable_data() {
     QTest::addColumn<QString>("owner");
     QTest::addColumn<bool>("refused");
-    // Owner bytes that name no table are damage: the export must not return part of a table.
+    // Owner bytes that name no table are damage: the export stops there, and says so, so that
+    // part of a table is never taken for the whole.
     QTest::newRow("damaged owner") << "damaged" << true;
     // A page freed and taken by another table, as Access leaves them in a map, is passed over.
     QTest::newRow("another table's page") << "T_SatList" << false;
@@ -227,6 +266,8 @@ void TestJetHostile::exportStopsAtAPageOfNoTable() {
     std::uint32_t tdef = 0;
     std::uint32_t other = 0;
     std::vector<std::uint32_t> pages;
+    std::size_t rowsBefore = 0; // on the pages before the damaged one
+    const std::string whole = Tool({"export", path.toStdString(), "T_TPList"}).out;
     {
         auto db = jet::Database::Open(path.toStdString());
         tdef = db->Table("T_TPList").tdefPage;
@@ -240,6 +281,7 @@ void TestJetHostile::exportStopsAtAPageOfNoTable() {
     }
     QVERIFY(pages.size() > 2);
     const std::uint32_t damaged = pages[1];
+    rowsBefore = jet::RowCount(jet::PageFile(path.toStdString()).Read(pages[0]));
     QByteArray bytes = ReadAll(path);
     Put32(bytes, static_cast<int>(damaged) * kPage + 4, owner == "damaged" ? 0x00ABCDEF : other);
     QFile f(path);
@@ -249,11 +291,28 @@ void TestJetHostile::exportStopsAtAPageOfNoTable() {
 
     const auto r = Tool({"export", path.toStdString(), "T_TPList"});
     if (refused) {
+        // The rows go out as they are read: the header and the first page's rows stand.
         QCOMPARE(r.status, 1);
-        QVERIFY(r.out.empty());
-        QVERIFY2(QString::fromStdString(r.err).contains(
-                     QString("page %1 in the page map of table 'T_TPList'").arg(damaged)),
-                 r.err.c_str());
+        std::size_t end = 0;
+        for (std::size_t line = 0; line <= rowsBefore; ++line)
+            end = whole.find("\r\n", end) + 2;
+        QCOMPARE(r.out, whole.substr(0, end));
+        QCOMPARE(QString::fromStdString(r.err),
+                 QString::fromStdString(jet::msg::Unrecognized(path.toStdString())) +
+                     QString("\n  page %1: in the page map of table 'T_TPList', but its owner "
+                             "11259375 is not a table definition (page type 1)\n")
+                         .arg(damaged));
+        // Into a file, nothing of it lands: the file keeps what it held, nothing lies beside it.
+        const QString out = dir_.path() + "/owner-out/T_TPList.csv";
+        QVERIFY(QDir().mkpath(QFileInfo(out).path()));
+        QFile kept(out);
+        QVERIFY(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        kept.write("kept");
+        kept.close();
+        QCOMPARE(Tool({"export", path.toStdString(), "T_TPList", "-o", out.toStdString()}).status,
+                 1);
+        QCOMPARE(ReadAll(out), QByteArray("kept"));
+        QCOMPARE(QDir(QFileInfo(out).path()).entryList(QDir::Files), QStringList{"T_TPList.csv"});
     } else {
         QCOMPARE(r.status, 0);
         QVERIFY(ParseCsv(r.out).size() < 257);

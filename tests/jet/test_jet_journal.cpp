@@ -20,13 +20,23 @@ namespace {
 
 const std::string kJournal = jet::JournalPath(kPath);
 
+std::string Refusal(std::size_t n, const FileOp& op) {
+    return "refused by the test: operation " + std::to_string(n) + " on " + op.path;
+}
+
 // Fails the `n`th recorded operation (counting from 0) as a full disk would.
-std::function<void(const FileOp&)> FailOperation(std::size_t n, std::size_t& seen) {
-    return [n, &seen](const FileOp& op) {
-        if (seen++ == n)
-            throw vorlek::os::FileError(vorlek::os::FileProblem::NoSpace,
-                                        "refused by the test: operation " + std::to_string(n) +
-                                            " on " + op.path);
+std::function<void(const FileOp&)> FailOperation(std::size_t n, std::size_t& seen,
+                                                 std::string* detail = nullptr) {
+    return [n, &seen, detail](const FileOp& op) {
+        if (seen++ != n)
+            return;
+        // The detail beside Jet's text: the system's words, after the page when it was one.
+        if (detail)
+            *detail = (op.kind == FileOp::Write && op.path == kPath
+                           ? "page " + std::to_string(op.offset / jet::kPageSize) + ": "
+                           : "") +
+                      Refusal(n, op);
+        throw vorlek::os::FileError(vorlek::os::FileProblem::NoSpace, Refusal(n, op));
     };
 }
 
@@ -72,14 +82,17 @@ void TestJetJournal::failuresAreReportedAsTheyEnd() {
         const Case c = Prepare(f, name);
         const Contents old = Read(*f.db);
         std::size_t seen = 0;
-        f.fs.beforeOp = FailOperation(n, seen);
+        std::string refusal;
+        f.fs.beforeOp = FailOperation(n, seen, &refusal);
         std::vector<std::string> warnings;
         f.db->SetWarningHandler([&](const std::string& w) { warnings.push_back(w); });
         std::string error;
+        std::string detail;
         try {
             Run(f, c);
         } catch (const jet::JetError& e) {
             error = e.what();
+            detail = e.Detail();
         }
         f.fs.beforeOp = nullptr;
         const Contents now = Read(*jet::Database::Open(kPath, f.fs));
@@ -87,6 +100,7 @@ void TestJetJournal::failuresAreReportedAsTheyEnd() {
         if (!error.empty()) {
             ++failed;
             QVERIFY2(error == jet::msg::kDiskError, (at + ": " + error.c_str()).constData());
+            QCOMPARE(detail, refusal);
             QVERIFY2(now == old, at.constData());
             QVERIFY2(warnings.empty(), at.constData());
         } else {

@@ -1,10 +1,14 @@
 // The reader against an independent one: every table of every fixture exports as mdb-export
 // reads it, and the channel files as the .tsv beside each says.
+#include "DefaultChannels.h"
 #include "JetTestSupport.h"
 #include "ValueText.h"
 
 #include <QDirIterator>
+#include <QTemporaryDir>
 #include <cmath>
+#include <set>
+#include <stdexcept>
 
 using namespace jettest;
 using vorlek::jet::ColumnType;
@@ -17,6 +21,7 @@ private slots:
     void exportMatchesMdbExport();
     void channelFilesMatchTsv_data();
     void channelFilesMatchTsv();
+    void rowsComeAPageAtATime();
 };
 
 namespace {
@@ -130,6 +135,33 @@ void TestJetReader::channelFilesMatchTsv() {
     for (int i = 0; i < std::min(a.size(), e.size()); ++i)
         QCOMPARE(a[i], e[i]);
     QCOMPARE(a.size(), e.size());
+}
+
+void TestJetReader::rowsComeAPageAtATime() {
+    QTemporaryDir dir(ScratchTemplate());
+    const std::string path = (dir.path() + "/channels.mdb").toStdString();
+    vorlek::jet::CreateDatabase(path, vorlek::store::ChannelTables(true));
+    auto db = vorlek::jet::Database::Open(path);
+    const auto& t = db->Table("T_TPList");
+    const auto all = db->ReadRows(t);
+    std::vector<vorlek::jet::Row> streamed;
+    std::set<std::uint32_t> pages;
+    db->ScanRows(t, [&](std::span<vorlek::jet::Row> rows) {
+        const std::uint32_t page = rows.front().id.page;
+        QVERIFY(pages.insert(page).second);
+        for (const auto& row : rows) {
+            QCOMPARE(row.id.page, page);
+            streamed.push_back(row);
+        }
+    });
+    QVERIFY(pages.size() > 1);
+    QCOMPARE(streamed.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        QVERIFY(streamed[i].values == all[i].values);
+    // What the receiver throws is its own, never taken for damage of the file.
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, db->ScanRows(t, [](std::span<vorlek::jet::Row>) {
+        throw std::out_of_range("the receiver's");
+    }));
 }
 
 QTEST_GUILESS_MAIN(TestJetReader)

@@ -3,7 +3,9 @@
 // was; refused updates leave the file as it was.
 #include "Creator.h"
 #include "DataPage.h"
+#include "DefaultChannels.h"
 #include "JetTestSupport.h"
+#include "LongValueWriter.h"
 #include "Messages.h"
 #include "PageFile.h"
 #include "PageLayout.h"
@@ -30,6 +32,8 @@ private slots:
     void rowsMoveToNewPages();
     void unchangedLongValuesKeepTheirBytes();
     void referenceMapTakesANewPage();
+    void aNewPageIsNoLongerFree_data();
+    void aNewPageIsNoLongerFree();
     void longValuesGoToPagesOfTheirOwn_data();
     void longValuesGoToPagesOfTheirOwn();
     void refusedUpdatesChangeNothing_data();
@@ -235,17 +239,18 @@ void TestJetWriter::referenceMapTakesANewPage() {
     auto db = jet::Database::Open(path.toStdString());
     const auto& t = db->Table("T_TPList");
     jet::PageFile file(path.toStdString());
-    const auto before = jet::MapPages(file, t.usedPagesPointer);
+    const auto before = jet::UsageMap(file, t.usedPagesPointer).Pages();
     const std::uint32_t fresh = file.PageCount();
     file.Write(fresh, *jet::PackPage(jet::NewDataPage(t.tdefPage)));
-    const auto image =
-        jet::MapWithPage([&](std::uint32_t p) { return file.Read(p); }, t.usedPagesPointer, fresh);
-    QVERIFY(image.has_value());
-    QVERIFY(file.Read(image->page)[0] == jet::kUsageMapPageType);
-    file.Write(image->page, image->bytes);
+    jet::UsageMap map(file, t.usedPagesPointer);
+    QVERIFY(map.SetPage(fresh, true));
+    const auto images = map.Images();
+    QCOMPARE(images.size(), std::size_t{1});
+    QVERIFY(file.Read(images[0].page)[0] == jet::kUsageMapPageType);
+    file.Write(images[0].page, images[0].bytes);
     auto expected = before;
     expected.push_back(fresh);
-    QCOMPARE(jet::MapPages(file, t.usedPagesPointer), expected);
+    QCOMPARE(jet::UsageMap(file, t.usedPagesPointer).Pages(), expected);
     QCOMPARE(ParseCsv(Tool({"export", path.toStdString(), "T_TPList"}).out).size(),
              std::size_t{257});
     // mdb-export shows a page without rows as one row of empty fields.
@@ -254,6 +259,51 @@ void TestJetWriter::referenceMapTakesANewPage() {
         return std::all_of(row.begin(), row.end(), [](const auto& f) { return f.empty(); });
     });
     QCOMPARE(mdb.size(), std::size_t{257});
+}
+
+void TestJetWriter::aNewPageIsNoLongerFree_data() {
+    QTest::addColumn<bool>("reference");
+    QTest::newRow("inline map") << false;
+    QTest::newRow("map page of its own") << true;
+}
+
+void TestJetWriter::aNewPageIsNoLongerFree() {
+    // The database's map of free pages (page 1), of either kind, loses a page the file takes,
+    // so that Access never hands it out again over the rows on it.
+    QFETCH(bool, reference);
+    const QString path = dir_->path() + "/free.mdb";
+    jet::CreateDatabase(path.toStdString(), vorlek::store::ChannelTables(true));
+    jet::PageFile file(path.toStdString());
+    const auto freeBit = [&](std::uint32_t mapPage, std::size_t at, std::uint32_t page) {
+        return (file.Read(mapPage)[at + page / 8] >> (page % 8)) & 1;
+    };
+    std::uint32_t mapPage = jet::kGlobalMapPage;
+    std::size_t bits = 0; // where the bitmap starts on `mapPage`
+    if (reference) {
+        mapPage = file.PageCount();
+        jet::Bytes map(jet::kPageSize, 0xFF); // every page free, the header's bytes aside
+        map[0] = jet::kUsageMapPageType;
+        map[1] = jet::kPageTypeMarker;
+        map[2] = map[3] = 0;
+        file.Write(mapPage, map);
+        jet::PageRows global = jet::SplitPage(file.Read(jet::kGlobalMapPage));
+        global.rows[jet::kGlobalMapRow].bytes = jet::UsageMap::NewReference({mapPage}).Record();
+        file.Write(jet::kGlobalMapPage, *jet::PackPage(global));
+        bits = jet::usagemap::kMapPageBitmap;
+    } else {
+        const jet::Bytes page1 = file.Read(jet::kGlobalMapPage);
+        bits = jet::RowAt(page1, jet::kGlobalMapRow).start + jet::usagemap::kBitmap;
+    }
+    jet::PageTransaction tx(file);
+    const std::uint32_t fresh = tx.NewPage();
+    QCOMPARE(freeBit(mapPage, bits, fresh), 1);
+    tx.Stage(fresh, *jet::PackPage(jet::NewDataPage(jet::kLongValueOwner)));
+    jet::ClaimNewPage(tx, 0, fresh, "the test");
+    tx.Commit({}, {});
+    QCOMPARE(freeBit(mapPage, bits, fresh), 0);
+    QCOMPARE(freeBit(mapPage, bits, fresh + 1), 1);
+    QCOMPARE(ParseCsv(Tool({"export", path.toStdString(), "T_TPList"}).out).size(),
+             std::size_t{257});
 }
 
 void TestJetWriter::longValuesGoToPagesOfTheirOwn_data() {
@@ -326,9 +376,12 @@ void TestJetWriter::refusedUpdatesChangeNothing_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("key field") << "key" << QString::fromStdString(jet::msg::IndexedColumn("ID"));
     QTest::newRow("row changed since read") << "stale" << QString(jet::msg::kRowChanged);
-    QTest::newRow("text too long") << "long" << QString("too small");
-    QTest::newRow("number out of range") << "range" << QString("Overflow");
-    QTest::newRow("wrong type") << "type" << QString("mismatch");
+    QTest::newRow("text too long")
+        << "long" << QString::fromStdString(jet::msg::FieldTooSmall("Descr"));
+    QTest::newRow("number out of range")
+        << "range" << QString::fromStdString(jet::msg::Overflow("Polarisation"));
+    QTest::newRow("wrong type") << "type"
+                                << QString::fromStdString(jet::msg::TypeMismatch("Frequency"));
 }
 
 void TestJetWriter::refusedUpdatesChangeNothing() {
@@ -356,7 +409,7 @@ void TestJetWriter::refusedUpdatesChangeNothing() {
         db->UpdateRow(t, row, after);
         QFAIL("the update was not refused");
     } catch (const jet::JetError& e) {
-        QVERIFY2(QString(e.what()).contains(message), e.what());
+        QCOMPARE(QString(e.what()), message);
     }
     QCOMPARE(ReadAll(path), original);
 }

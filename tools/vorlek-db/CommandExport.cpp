@@ -67,23 +67,30 @@ int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
     }
     auto db = OpenDatabase(parsed.positional[0], err);
     const jet::TableDef& table = db->Table(parsed.positional[1]);
-    const auto rows = db->ReadRows(table);
     if (workbook) {
-        const store::SpreadsheetTable sheet = SpreadsheetOf(*db, table, rows);
+        // A workbook is written whole, from the rows in memory; a sheet holds at most about
+        // a million rows anyway.
+        const store::SpreadsheetTable sheet = SpreadsheetOf(*db, table, db->ReadRows(table));
         os::ReplaceFile(
             os::SystemFileSystem(), parsed.output,
             [&](os::File&, const std::string& path) { xlsx::WriteWorkbook(path, sheet); });
         return 0;
     }
-    // Built whole first, so that a failure leaves no half table on standard output.
-    const std::string csv = CsvText(table, rows, parsed.excel);
-    if (parsed.output.empty())
-        out << csv;
-    else
-        os::ReplaceFile(
-            os::SystemFileSystem(), parsed.output, [&](os::File& file, const std::string&) {
-                file.WriteAt(0, {reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()});
-            });
+    // The lines go out as the rows are read. On standard output, those before a damaged page
+    // stay written; OUT keeps whatever it held unless the whole table was written.
+    if (parsed.output.empty()) {
+        WriteCsv(*db, table, parsed.excel, [&](std::string_view lines) {
+            out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+        });
+        return 0;
+    }
+    os::ReplaceFile(os::SystemFileSystem(), parsed.output, [&](os::File& file, const std::string&) {
+        std::uint64_t end = 0;
+        WriteCsv(*db, table, parsed.excel, [&](std::string_view lines) {
+            file.WriteAt(end, {reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()});
+            end += lines.size();
+        });
+    });
     return 0;
 }
 

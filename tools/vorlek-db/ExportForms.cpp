@@ -106,23 +106,45 @@ store::SheetCell CellOf(const jet::Column& column, const jet::Value& value,
 
 } // namespace
 
-std::string CsvText(const jet::TableDef& table, const std::vector<jet::Row>& rows, bool excel) {
+void AppendCsvHeader(const jet::TableDef& table, bool excel, std::string& csv) {
     const char separator = excel ? ';' : ',';
-    std::string csv = excel ? "\xEF\xBB\xBF" : "";
-    for (std::size_t i = 0; i < table.columns.size(); ++i)
-        csv += (i ? std::string(1, separator) : "") +
-               CsvField(table.columns[i].name, false, separator);
+    if (excel)
+        csv += "\xEF\xBB\xBF";
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        if (i)
+            csv += separator;
+        AppendCsvField(csv, table.columns[i].name, false, separator);
+    }
     csv += "\r\n";
+}
+
+void AppendCsvRows(const jet::TableDef& table, std::span<const jet::Row> rows, bool excel,
+                   std::string& csv) {
+    const char separator = excel ? ';' : ',';
     for (const auto& row : rows) {
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            const auto& c = table.columns[i];
-            const bool named = IsText(c) && !std::holds_alternative<std::monostate>(row.values[i]);
-            csv += (i ? std::string(1, separator) : "") +
-                   CsvField(FormatValue(c, row.values[i]), named, separator);
+            if (i)
+                csv += separator;
+            // Text goes from UTF-16 to the line directly: most of an export is text.
+            if (const auto* text = std::get_if<std::u16string>(&row.values[i]))
+                AppendCsvText(csv, *text, separator);
+            else
+                AppendCsvField(csv, FormatValue(table.columns[i], row.values[i]), false, separator);
         }
         csv += "\r\n";
     }
-    return csv;
+}
+
+void WriteCsv(const jet::Database& db, const jet::TableDef& table, bool excel,
+              const std::function<void(std::string_view lines)>& write) {
+    std::string csv;
+    AppendCsvHeader(table, excel, csv);
+    write(csv);
+    db.ScanRows(table, [&](std::span<jet::Row> rows) {
+        csv.clear();
+        AppendCsvRows(table, rows, excel, csv);
+        write(csv);
+    });
 }
 
 store::SpreadsheetTable SpreadsheetOf(const jet::Database& db, const jet::TableDef& table,

@@ -12,11 +12,13 @@ namespace {
 const Command kCommands[] = {
     {"tables", "tables FILE", "the user tables, one a line", RunTables},
     {"export", "export [--excel] FILE TABLE [-o OUT]",
-     "the table as CSV on standard output (forms below), or into OUT: an .xlsx workbook\n"
-     "      when OUT ends in .xlsx (names as text, numbers as numbers, the editor's rules as\n"
-     "      the sheet's checks, a polarisation by its T_PolType name), else CSV. --excel\n"
-     "      writes the CSV that Excel opens directly in most European locales: a byte-order\n"
-     "      mark, ; between fields. OUT is replaced only once it is written whole",
+     "the table as CSV on standard output (forms below), row by row as it is read, or into\n"
+     "      OUT: an .xlsx workbook when OUT ends in .xlsx (names as text, numbers as numbers,\n"
+     "      the editor's rules as the sheet's checks, a polarisation by its T_PolType name),\n"
+     "      else CSV. --excel writes the CSV that Excel opens directly in most European\n"
+     "      locales: a byte-order mark, ; between fields. OUT is replaced only once it is\n"
+     "      written whole. At a damaged page the export stops and names the page; on\n"
+     "      standard output the lines before it stay written",
      RunExport},
     {"set", "set FILE TABLE KEY=VALUE[,KEY=VALUE] FIELD=VALUE...",
      "change fields of the row whose key fields have those values; an empty VALUE sets\n"
@@ -93,9 +95,10 @@ std::unique_ptr<jet::Database> OpenDatabase(const std::string& path, std::ostrea
 
 void ReportError(const std::exception& error, std::ostream& err) {
     if (const auto* jetError = dynamic_cast<const jet::JetError*>(&error)) {
+        // Jet's text, then where it was found, for whoever looks into it.
         err << jetError->what() << "\n";
         if (!jetError->Detail().empty())
-            err << "vorlek-db: " << jetError->Detail() << "\n";
+            err << "  " << jetError->Detail() << "\n";
         return;
     }
     err << "vorlek-db: " << error.what() << "\n";

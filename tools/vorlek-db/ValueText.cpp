@@ -144,20 +144,49 @@ std::string FormatValue(const jet::Column& c, const jet::Value& v) {
     return Hex(bytes);
 }
 
-std::string CsvField(const std::string& text, bool quoteEmpty, char separator) {
-    const char special[] = {separator, '"', '\r', '\n', '\0'};
-    const bool quote =
-        (quoteEmpty && text.empty()) || text.find_first_of(special) != std::string::npos;
-    if (!quote)
-        return text;
-    std::string out = "\"";
-    for (char ch : text) {
-        if (ch == '"')
-            out.push_back('"');
-        out.push_back(ch);
+namespace {
+
+template <typename Char>
+bool NeedsQuotes(std::basic_string_view<Char> text, bool quoteEmpty, char separator) {
+    if (text.empty())
+        return quoteEmpty;
+    for (Char ch : text)
+        if (ch == Char(separator) || ch == '"' || ch == '\r' || ch == '\n')
+            return true;
+    return false;
+}
+
+// The text between quotes, each quote doubled; `append` adds a run without quotes.
+template <typename Char, typename Append>
+void AppendQuoted(std::string& csv, std::basic_string_view<Char> text, Append append) {
+    csv.push_back('"');
+    for (std::size_t from = 0;;) {
+        const std::size_t quote = text.find(Char('"'), from);
+        append(text.substr(from, quote == text.npos ? text.npos : quote + 1 - from));
+        if (quote == text.npos)
+            break;
+        csv.push_back('"');
+        from = quote + 1;
     }
-    out.push_back('"');
-    return out;
+    csv.push_back('"');
+}
+
+} // namespace
+
+void AppendCsvField(std::string& csv, std::string_view text, bool quoteEmpty, char separator) {
+    if (!NeedsQuotes(text, quoteEmpty, separator)) {
+        csv += text;
+        return;
+    }
+    AppendQuoted(csv, text, [&](std::string_view run) { csv += run; });
+}
+
+void AppendCsvText(std::string& csv, std::u16string_view text, char separator) {
+    if (!NeedsQuotes(text, true, separator)) {
+        AppendUtf16AsUtf8(csv, text);
+        return;
+    }
+    AppendQuoted(csv, text, [&](std::u16string_view run) { AppendUtf16AsUtf8(csv, run); });
 }
 
 jet::Value ParseValue(const jet::Column& c, const std::string& text) {

@@ -18,11 +18,14 @@
 #include "Database.h"
 
 #include <string>
+#include <string_view>
 
 namespace vorlek::db {
 
 std::string FormatValue(const jet::Column& column, const jet::Value& value);
-std::string CsvField(const std::string& text, bool quoteEmpty, char separator = ',');
+// A CSV field appended to `csv`; a Text or Memo value (UTF-16) is always quoted when empty.
+void AppendCsvField(std::string& csv, std::string_view text, bool quoteEmpty, char separator = ',');
+void AppendCsvText(std::string& csv, std::u16string_view text, char separator = ',');
 // The value a `set` argument means for this column; empty text means NULL. Throws JetError.
 jet::Value ParseValue(const jet::Column& column, const std::string& text);
 

@@ -1,38 +1,30 @@
 // Little-endian access to page bytes. Every read is bounds-checked: numbers come from the file.
 #pragma once
 
+#include "FormatError.h"
+#include "Layout.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace vorlek::jet {
 
-// Raised deep inside the decoders when the file contradicts itself; the database turns it into
-// Jet's "Unrecognized database format" message with the file's path.
-struct FormatError : std::exception {
-    explicit FormatError(std::string where = {}) : detail(std::move(where)) {}
-    const char* what() const noexcept override { return "damaged database file"; }
-    std::string detail; // where, when the decoder knows: for developers
-};
-
-[[noreturn]] inline void Damaged(std::string detail = {}) {
-    throw FormatError(std::move(detail));
-}
-
-inline void Need(bool ok) {
-    if (!ok)
-        Damaged();
-}
-
 using Bytes = std::vector<std::uint8_t>;
 using ByteSpan = std::span<const std::uint8_t>;
 
+[[noreturn, gnu::cold, gnu::noinline]] inline void OutOfRange(std::size_t size, std::size_t off,
+                                                              std::size_t len) {
+    Damaged(std::to_string(len) + " bytes at offset " + std::to_string(off) +
+            " run past the end of " + std::to_string(size) + " bytes");
+}
+
 inline void CheckRange(ByteSpan b, std::size_t off, std::size_t len) {
-    Need(off <= b.size() && len <= b.size() - off);
+    if (off > b.size() || len > b.size() - off)
+        OutOfRange(b.size(), off, len);
 }
 
 inline std::uint8_t Get8(ByteSpan b, std::size_t off) {
@@ -63,16 +55,16 @@ inline ByteSpan Slice(ByteSpan b, std::size_t off, std::size_t len) {
 }
 
 inline void Put8(Bytes& b, std::size_t off, std::uint8_t v) {
-    Need(off < b.size());
+    CheckRange(b, off, 1);
     b[off] = v;
 }
 inline void Put16(Bytes& b, std::size_t off, std::uint16_t v) {
-    Need(off <= b.size() && b.size() - off >= 2);
+    CheckRange(b, off, 2);
     b[off] = static_cast<std::uint8_t>(v);
     b[off + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 inline void Put32(Bytes& b, std::size_t off, std::uint32_t v) {
-    Need(off <= b.size() && b.size() - off >= 4);
+    CheckRange(b, off, 4);
     for (int i = 0; i < 4; ++i)
         b[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -91,10 +83,10 @@ inline void Append32(Bytes& b, std::uint32_t v) {
 
 // A pointer to a row: the row number in the low byte, the page in the three above it.
 inline std::uint32_t DataPointer(std::uint32_t page, std::uint8_t row) {
-    return (page << 8) | row;
+    return (page << kPointerRowBits) | row;
 }
 inline std::uint32_t PointerPage(std::uint32_t dp) {
-    return dp >> 8;
+    return dp >> kPointerRowBits;
 }
 inline std::uint8_t PointerRow(std::uint32_t dp) {
     return static_cast<std::uint8_t>(dp);

@@ -12,7 +12,7 @@ int ColumnIndex(const TableDef& t, std::string_view name) {
     for (std::size_t i = 0; i < t.columns.size(); ++i)
         if (t.columns[i].name == name)
             return static_cast<int>(i);
-    Damaged();
+    DamagedAt(t.tdefPage, "the catalog's definition has no column '" + std::string(name) + "'");
 }
 
 std::int64_t AsInt(const Value& v) {
@@ -24,7 +24,7 @@ std::int64_t AsInt(const Value& v) {
 
 Catalog ReadCatalog(const PageSource& file) {
     Catalog cat;
-    auto sys = std::make_unique<TableDef>(ReadTableDef(file, kCatalogTdefPage, "MSysObjects"));
+    auto sys = std::make_unique<TableDef>(ReadTableDef(file, catalog::kTdefPage, "MSysObjects"));
     const int id = ColumnIndex(*sys, "Id");
     const int parent = ColumnIndex(*sys, "ParentId");
     const int name = ColumnIndex(*sys, "Name");

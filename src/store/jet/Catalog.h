@@ -1,4 +1,5 @@
-// MSysObjects, the catalog: one row per database object. Its table definition is on page 2.
+// MSysObjects, the catalog: one row per database object. Its table definition is always on the
+// same page (catalog::kTdefPage).
 #pragma once
 
 #include "Database.h"
@@ -8,10 +9,6 @@
 #include <memory>
 
 namespace vorlek::jet {
-
-inline constexpr std::uint32_t kCatalogTdefPage = 2;
-inline constexpr std::int64_t kObjectTable = 1;
-inline constexpr std::int64_t kSystemFlags = 0x80000002; // system object, hidden
 
 struct CatalogEntry {
     std::string name;

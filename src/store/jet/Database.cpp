@@ -8,32 +8,28 @@
 #include "PageTransaction.h"
 #include "TableDefReader.h"
 #include "TableScan.h"
+#include "Text.h"
 #include "Warnings.h"
 #include "Writer.h"
 
-#include <cctype>
+#include <exception>
 
 namespace vorlek::jet {
 
 namespace {
 
-std::string Upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
-// Damage found while decoding becomes Jet's message for a file it does not recognise.
+// Damage found while decoding becomes Jet's message for a file it does not recognise, with
+// where it was found beside it.
 template <typename F> auto Guard(const PageFile& file, F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (const FormatError& e) {
-        throw JetError(msg::Unrecognized(file.Path()), e.detail);
-    } catch (const std::out_of_range&) {
-        throw JetError(msg::Unrecognized(file.Path()));
-    } catch (const std::length_error&) {
-        throw JetError(msg::Unrecognized(file.Path()));
+        throw JetError(msg::Unrecognized(file.Path()), e.Detail());
+    } catch (const std::out_of_range& e) {
+        // A size or an index from the file that escaped its check; the check belongs beside it.
+        throw JetError(msg::Unrecognized(file.Path()), std::string("unchecked: ") + e.what());
+    } catch (const std::length_error& e) {
+        throw JetError(msg::Unrecognized(file.Path()), std::string("unchecked: ") + e.what());
     }
 }
 
@@ -50,13 +46,7 @@ std::unique_ptr<Database> Database::Open(const std::string& path, os::FileSystem
     PageFile& file = *db->file_;
     Guard(file, [&] {
         const ReadLock lock(file, db->warn_);
-        Bytes page0;
-        try {
-            page0 = file.ReadRaw(0);
-        } catch (const FormatError&) {
-            throw JetError(msg::Unrecognized(file.Path()));
-        }
-        const Header h = ParseHeader(page0, file.Size(), file.Path());
+        const Header h = ParseHeader(file.ReadRaw(0), file.Size(), file.Path());
         file.SetDatabaseKey(h.databaseKey);
         db->catalog_ = std::make_unique<Catalog>(ReadCatalog(file));
         return 0;
@@ -71,19 +61,20 @@ bool Database::ReadOnly() const {
 std::vector<std::string> Database::UserTables() const {
     std::vector<std::string> names;
     for (const auto& e : catalog_->entries)
-        if (e.type == kObjectTable && (static_cast<std::uint32_t>(e.flags) & kSystemFlags) == 0)
+        if (e.type == catalog::kTypeTable &&
+            (static_cast<std::uint32_t>(e.flags) & catalog::kSystemFlags) == 0)
             names.push_back(e.name);
     return names;
 }
 
 const TableDef& Database::Table(std::string_view name) const {
-    const std::string key = Upper(name);
+    const std::string key = UpperName(name);
     if (auto it = catalog_->tables.find(key); it != catalog_->tables.end())
         return *it->second;
     for (const auto& e : catalog_->entries) {
-        if (e.type != kObjectTable || Upper(e.name) != key)
+        if (e.type != catalog::kTypeTable || UpperName(e.name) != key)
             continue;
-        const auto page = static_cast<std::uint32_t>(e.id) & 0xFFFFFF;
+        const auto page = static_cast<std::uint32_t>(e.id) & catalog::kIdPageMask;
         auto def = Guard(*file_, [&] {
             const ReadLock lock(*file_, warn_);
             return std::make_unique<TableDef>(ReadTableDef(*file_, page, e.name));
@@ -96,8 +87,30 @@ const TableDef& Database::Table(std::string_view name) const {
 std::vector<Row> Database::ReadRows(const TableDef& table) const {
     return Guard(*file_, [&] {
         const ReadLock lock(*file_, warn_);
-        return ScanRows(*file_, table);
+        return jet::ScanRows(*file_, table);
     });
+}
+
+void Database::ScanRows(const TableDef& table, const RowPageSink& take) const {
+    // What `take` throws is its own: it leaves as thrown, never taken for damage of the file.
+    struct Stopped {};
+    std::exception_ptr thrown;
+    try {
+        Guard(*file_, [&] {
+            const ReadLock lock(*file_, warn_);
+            jet::ScanRows(*file_, table, [&](std::span<Row> rows) {
+                try {
+                    take(rows);
+                } catch (...) {
+                    thrown = std::current_exception();
+                    throw Stopped{};
+                }
+            });
+            return 0;
+        });
+    } catch (const Stopped&) {
+        std::rethrow_exception(thrown);
+    }
 }
 
 void Database::UpdateRows(const std::vector<RowChange>& changes) {
@@ -105,7 +118,7 @@ void Database::UpdateRows(const std::vector<RowChange>& changes) {
         return;
     for (const RowChange& c : changes)
         if (!c.table)
-            throw JetError("A row change names no table.");
+            throw JetError(msg::kChangeWithoutTable);
     if (ReadOnly())
         throw JetError(msg::kReadOnly, file_->ReadOnly()
                                            ? "the file '" + file_->Path() + "' cannot be written"

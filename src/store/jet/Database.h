@@ -7,11 +7,13 @@
 // crash. Locks are waited for at most two seconds.
 #pragma once
 
+#include "Layout.h"
 #include "os/File.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,13 +58,13 @@ struct Column {
     std::uint16_t number = 0;      // column number, counting deleted columns
     std::uint16_t varIndex = 0;    // slot in the variable-length offset table
     std::uint16_t fixedOffset = 0; // offset among the fixed-length data
-    std::uint8_t flags = 0;        // 0x01 fixed length, 0x02 nullable, 0x04 auto number, ...
+    std::uint8_t flags = 0;        // column::kFixed, kNullable, kAutoNumber, ...
     bool compressed = false;       // text stored with Unicode compression
     std::uint8_t precision = 0;    // Numeric
     std::uint8_t scale = 0;        // Numeric
     bool indexed = false;
     std::uint32_t longValuePagesPointer = 0; // Memo/OLE: the map of this column's LVAL pages
-    bool IsFixed() const { return (flags & 0x01) != 0; }
+    bool IsFixed() const { return (flags & column::kFixed) != 0; }
 };
 
 struct TableDef {
@@ -91,6 +93,9 @@ struct Row {
     RowId id;
     std::vector<Value> values; // in column order
 };
+
+// The rows of one data page, in scan order; the receiver may move them away.
+using RowPageSink = std::function<void(std::span<Row> rows)>;
 
 // `before` is the row as read, `after` the new values in column order.
 struct RowChange {
@@ -122,6 +127,10 @@ public:
     const TableDef& Table(std::string_view name) const;
     // Scan order; deleted rows skipped, overflow rows followed.
     std::vector<Row> ReadRows(const TableDef& table) const;
+    // The same rows handed to `take` a data page at a time, so that a table of any size is
+    // read in the memory of one page, all under one shared lock. Damage stops the scan with
+    // JetError naming the page; the rows of the pages before it have been handed over.
+    void ScanRows(const TableDef& table, const RowPageSink& take) const;
     // One transaction: every change is written, or none, across a crash too. A row keeps its
     // id, also when it moves to another page; for a further update of it, `before` holds the
     // values of `after`. Throws JetError (row changed meanwhile, indexed field, read-only file

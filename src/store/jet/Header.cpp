@@ -7,21 +7,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace vorlek::jet {
 
 namespace {
 
-constexpr std::size_t kHiddenStart = 0x18;
-constexpr std::size_t kHiddenLength = 0x80;
-constexpr std::uint8_t kHeaderKey[4] = {0xC7, 0xDA, 0x39, 0x6B};
-constexpr char kMagic[] = "Standard Jet DB";
-constexpr std::size_t kPasswordAt = 0x42;
-constexpr std::size_t kPasswordLength = 40;
-constexpr std::size_t kCreatedAt = 0x72;
+using namespace header;
 
 void Reveal(Bytes& page) {
-    Rc4Apply(kHeaderKey, std::span(page).subspan(kHiddenStart, kHiddenLength));
+    Rc4Apply(kHiddenKey, std::span(page).subspan(kHiddenStart, kHiddenLength));
 }
 
 // An empty password is stored as the whole days of the creation date, repeated.
@@ -31,27 +26,39 @@ std::uint32_t PasswordMask(double created) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(created));
 }
 
+// Why the page is no Jet 4 header; nullopt when it is one.
+std::optional<std::string> NotJet4(const Bytes& raw, std::uint64_t fileSize) {
+    if (raw.size() != kPageSize || fileSize < kMinPages * kPageSize || fileSize % kPageSize != 0)
+        return "the file's " + std::to_string(fileSize) + " bytes are not at least " +
+               std::to_string(kMinPages) + " whole pages of " + std::to_string(kPageSize);
+    std::uint8_t start[kMagicAt] = {};
+    start[kPageMarkerAt] = kPageTypeMarker;
+    if (std::memcmp(raw.data(), start, sizeof start) != 0 ||
+        std::memcmp(raw.data() + kMagicAt, kMagic, sizeof kMagic) != 0)
+        return std::string("no \"") + kMagic + "\" at the start of the file";
+    if (raw[kVersion] != kJet4)
+        return "Jet version byte " + std::to_string(raw[kVersion]) + " is not Jet 4's " +
+               std::to_string(kJet4);
+    return std::nullopt;
+}
+
 } // namespace
 
 Header ParseHeader(const Bytes& raw, std::uint64_t fileSize, const std::string& path) {
-    const auto bad = [&] { return JetError(msg::Unrecognized(path)); };
-    if (raw.size() != kPageSize || fileSize < 3 * kPageSize || fileSize % kPageSize != 0)
-        throw bad();
-    if (raw[0] != 0 || raw[1] != 1 || raw[2] != 0 || raw[3] != 0 ||
-        std::memcmp(raw.data() + 4, kMagic, sizeof kMagic) != 0 || raw[0x14] != 1)
-        throw bad();
+    if (const auto why = NotJet4(raw, fileSize))
+        throw JetError(msg::Unrecognized(path), "page 0: " + *why);
     Bytes page = raw;
     Reveal(page);
     Header h;
-    h.codePage = Get16(page, 0x3C);
-    h.databaseKey = Get32(page, 0x3E);
-    h.sortOrder = Get32(page, 0x6E);
-    std::uint64_t bits = Get64(page, kCreatedAt);
+    h.codePage = Get16(page, kCodePage);
+    h.databaseKey = Get32(page, kDatabaseKey);
+    h.sortOrder = Get32(page, kSortOrder);
+    std::uint64_t bits = Get64(page, kCreated);
     std::memcpy(&h.created, &bits, sizeof bits);
     const std::uint32_t mask = PasswordMask(h.created);
     for (std::size_t i = 0; i < kPasswordLength; ++i) {
-        const auto m = static_cast<std::uint8_t>(mask >> (8 * (i % 4)));
-        if ((page[kPasswordAt + i] ^ m) != 0)
+        const auto m = static_cast<std::uint8_t>(mask >> (8 * (i % sizeof mask)));
+        if ((page[kPassword + i] ^ m) != 0)
             throw JetError(msg::kBadPassword);
     }
     return h;
@@ -59,30 +66,25 @@ Header ParseHeader(const Bytes& raw, std::uint64_t fileSize, const std::string& 
 
 Bytes BuildHeaderPage(const Header& h) {
     Bytes page(kPageSize, 0);
-    page[1] = 1;
-    std::memcpy(page.data() + 4, kMagic, sizeof kMagic);
-    page[0x14] = 1;
-    // What Access keeps at the start of the hidden block.
-    const std::uint8_t leading[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
-                                    0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
-                                    0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};
-    std::memcpy(page.data() + kHiddenStart, leading, sizeof leading);
-    Put16(page, 0x3C, h.codePage);
-    Put32(page, 0x3E, h.databaseKey);
+    page[kPageMarkerAt] = kPageTypeMarker;
+    std::memcpy(page.data() + kMagicAt, kMagic, sizeof kMagic);
+    page[kVersion] = kJet4;
+    std::memcpy(page.data() + kHiddenStart, kHiddenLeading, sizeof kHiddenLeading);
+    Put16(page, kCodePage, h.codePage);
+    Put32(page, kDatabaseKey, h.databaseKey);
     const std::uint32_t mask = PasswordMask(h.created);
-    for (std::size_t i = 0; i < kPasswordLength; i += 4)
-        Put32(page, kPasswordAt + i, mask);
-    Put32(page, 0x6A, 0x2341);
-    Put32(page, 0x6E, h.sortOrder);
+    for (std::size_t i = 0; i < kPasswordLength; i += sizeof mask)
+        Put32(page, kPassword + i, mask);
+    Put32(page, kUnknown6A, kUnknown6AValue);
+    Put32(page, kSortOrder, h.sortOrder);
     std::uint64_t bits = 0;
     std::memcpy(&bits, &h.created, sizeof bits);
-    Put64(page, kCreatedAt, bits);
-    Put32(page, 0x98, 0x0654);
-    std::memcpy(page.data() + 0x9C, "4.0", 4);
-    page[0xE00] = 0x15;
-    page[0xE01] = 0x01;
-    for (std::size_t i = 0xE03; i < kPageSize; i += 2)
-        page[i] = 0x01;
+    Put64(page, kCreated, bits);
+    Put32(page, kUnknown98, kUnknown98Value);
+    std::memcpy(page.data() + kEngineVersion, kEngineVersionText, sizeof kEngineVersionText);
+    std::memcpy(page.data() + kTrailer, kTrailerLeading, sizeof kTrailerLeading);
+    for (std::size_t i = kTrailerOnes; i < kPageSize; i += 2)
+        page[i] = kTrailerFill;
     Reveal(page);
     return page;
 }

@@ -1,4 +1,4 @@
-// Page 0: the database definition page. Its bytes 0x18..0x97 are hidden with a fixed RC4 key.
+// Page 0: the database definition page. Part of it is hidden with a fixed RC4 key.
 #pragma once
 
 #include "Bytes.h"
@@ -9,10 +9,10 @@
 namespace vorlek::jet {
 
 struct Header {
-    std::uint16_t codePage = 0x04E4;  // Windows-1252, what Access writes
-    std::uint32_t sortOrder = 0x0409; // "General"
-    std::uint32_t databaseKey = 0;    // non-zero: the other pages are RC4-encrypted
-    double created = 0;               // days since 1899-12-30
+    std::uint16_t codePage = header::kWindows1252;       // what Access writes
+    std::uint32_t sortOrder = column::kGeneralSortOrder; // "General"
+    std::uint32_t databaseKey = 0; // non-zero: the other pages are RC4-encrypted
+    double created = 0;            // days since 1899-12-30
 };
 
 // Throws JetError: "Unrecognized database format" for anything but a Jet 4 file, "Not a valid

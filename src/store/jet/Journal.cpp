@@ -2,15 +2,14 @@
 
 #include "Crc32.h"
 #include "FileErrors.h"
+#include "Messages.h"
 #include "Warnings.h"
 
 namespace vorlek::jet {
 
 namespace {
 
-constexpr std::uint8_t kMagic[8] = {'V', 'o', 'r', 'l', 'e', 'k', 'J', 'n'};
-constexpr std::uint32_t kVersion = 1;
-constexpr std::size_t kChecksummed = 28; // the header's bytes before its checksum
+using namespace journal;
 
 std::uint32_t RecordChecksum(std::uint32_t page, ByteSpan bytes, std::uint32_t seed) {
     Bytes number;
@@ -20,7 +19,7 @@ std::uint32_t RecordChecksum(std::uint32_t page, ByteSpan bytes, std::uint32_t s
 
 // A journal that no longer rolls back; its name may still be taken by the next one.
 void Retire(os::File& journal) {
-    const Bytes cleared(kJournalHeaderSize, 0);
+    const Bytes cleared(kHeaderSize, 0);
     journal.WriteAt(0, cleared);
     journal.Sync();
 }
@@ -45,20 +44,19 @@ std::optional<std::string> Discard(os::FileSystem& fs, const std::string& path) 
 // incomplete, damaged or not the file's.
 std::optional<std::pair<JournalHeader, std::vector<JournalPage>>>
 ReadJournal(os::File& journal, std::uint64_t fileSize) {
-    Bytes head(kJournalHeaderSize);
+    Bytes head(kHeaderSize);
     if (journal.ReadAt(0, head) < head.size())
         return std::nullopt;
     const auto header = ParseJournalHeader(head);
     // Transactions only ever add pages; a file now shorter than before is not the one the
     // journal was written for.
     if (!header || header->previousSize > fileSize ||
-        journal.Size() < kJournalHeaderSize + std::uint64_t{header->pageCount} * kJournalRecordSize)
+        journal.Size() < kHeaderSize + std::uint64_t{header->pageCount} * kRecordSize)
         return std::nullopt;
     std::vector<JournalPage> pages;
-    Bytes record(kJournalRecordSize);
+    Bytes record(kRecordSize);
     for (std::uint32_t i = 0; i < header->pageCount; ++i) {
-        if (journal.ReadAt(kJournalHeaderSize + std::uint64_t{i} * kJournalRecordSize, record) <
-            record.size())
+        if (journal.ReadAt(kHeaderSize + std::uint64_t{i} * kRecordSize, record) < record.size())
             return std::nullopt;
         auto page = ParseJournalRecord(record, *header);
         if (!page || std::uint64_t{page->page} * kPageSize >= header->previousSize)
@@ -75,17 +73,17 @@ std::string JournalPath(const std::string& databasePath) {
 }
 
 Bytes EncodeJournal(std::uint64_t previousSize, const std::vector<JournalPage>& pages) {
-    Bytes out(kJournalHeaderSize, 0);
-    std::copy(std::begin(kMagic), std::end(kMagic), out.begin());
-    Put32(out, 8, kVersion);
-    Put32(out, 12, static_cast<std::uint32_t>(kPageSize));
-    Put64(out, 16, previousSize);
-    Put32(out, 24, static_cast<std::uint32_t>(pages.size()));
-    const std::uint32_t checksum = Crc32(ByteSpan(out).first(kChecksummed));
-    Put32(out, kChecksummed, checksum);
-    out.reserve(kJournalHeaderSize + pages.size() * kJournalRecordSize);
+    Bytes out(kHeaderSize, 0);
+    std::copy(std::begin(kMagicText), std::end(kMagicText), out.begin() + kMagic);
+    Put32(out, kVersion, kVersionValue);
+    Put32(out, kPageSizeAt, static_cast<std::uint32_t>(kPageSize));
+    Put64(out, kPreviousSize, previousSize);
+    Put32(out, kPageCount, static_cast<std::uint32_t>(pages.size()));
+    const std::uint32_t checksum = Crc32(ByteSpan(out).first(kChecksum));
+    Put32(out, kChecksum, checksum);
+    out.reserve(kHeaderSize + pages.size() * kRecordSize);
     for (const auto& p : pages) {
-        Need(p.bytes.size() == kPageSize);
+        Need(p.bytes.size() == kPageSize, "a page to journal is not a page long");
         Append32(out, p.page);
         Append32(out, RecordChecksum(p.page, p.bytes, checksum));
         out.insert(out.end(), p.bytes.begin(), p.bytes.end());
@@ -94,28 +92,28 @@ Bytes EncodeJournal(std::uint64_t previousSize, const std::vector<JournalPage>& 
 }
 
 std::optional<JournalHeader> ParseJournalHeader(ByteSpan header) {
-    if (header.size() < kJournalHeaderSize ||
-        !std::equal(std::begin(kMagic), std::end(kMagic), header.begin()))
+    if (header.size() < kHeaderSize ||
+        !std::equal(std::begin(kMagicText), std::end(kMagicText), header.begin() + kMagic))
         return std::nullopt;
-    if (Get32(header, 8) != kVersion || Get32(header, 12) != kPageSize ||
-        Get32(header, kChecksummed) != Crc32(header.first(kChecksummed)))
+    if (Get32(header, kVersion) != kVersionValue || Get32(header, kPageSizeAt) != kPageSize ||
+        Get32(header, kChecksum) != Crc32(header.first(kChecksum)))
         return std::nullopt;
     JournalHeader h;
-    h.previousSize = Get64(header, 16);
-    h.pageCount = Get32(header, 24);
-    h.checksum = Get32(header, kChecksummed);
+    h.previousSize = Get64(header, kPreviousSize);
+    h.pageCount = Get32(header, kPageCount);
+    h.checksum = Get32(header, kChecksum);
     if (h.pageCount > h.previousSize / kPageSize)
         return std::nullopt;
     return h;
 }
 
 std::optional<JournalPage> ParseJournalRecord(ByteSpan record, const JournalHeader& header) {
-    if (record.size() < kJournalRecordSize)
+    if (record.size() < kRecordSize)
         return std::nullopt;
     JournalPage p;
-    p.page = Get32(record, 0);
-    const ByteSpan bytes = record.subspan(8, kPageSize);
-    if (Get32(record, 4) != RecordChecksum(p.page, bytes, header.checksum))
+    p.page = Get32(record, kRecordPage);
+    const ByteSpan bytes = record.subspan(kRecordBytes, kPageSize);
+    if (Get32(record, kRecordChecksum) != RecordChecksum(p.page, bytes, header.checksum))
         return std::nullopt;
     p.bytes.assign(bytes.begin(), bytes.end());
     return p;
@@ -185,8 +183,7 @@ void RecoverFromJournal(PageFile& file, const WarningHandler& warn) {
         file.Sync();
     }
     if (const auto why = Discard(fs, path); why && journal)
-        Warn(warn, "The journal '" + path + "' was rolled back but could not be removed (" + *why +
-                       "); it is rolled back again at the next opening.");
+        Warn(warn, msg::RolledBackJournalNotRemoved(path, *why));
 }
 
 } // namespace vorlek::jet

@@ -5,9 +5,7 @@
 // while the journal itself is being written leaves it incomplete or failing its checksums: the
 // database was not touched yet, and the journal is discarded.
 //
-// Layout (little-endian): a 512-byte header (magic "VorlekJn", version, page size, the file's
-// previous size, the number of pages, the header's CRC-32), then per page its number, the
-// CRC-32 of number and bytes (seeded with the header's), and the 4096 bytes as stored.
+// Its layout is in Layout.h (namespace journal).
 #pragma once
 
 #include "Bytes.h"
@@ -21,8 +19,8 @@
 
 namespace vorlek::jet {
 
-inline constexpr std::size_t kJournalHeaderSize = 512;
-inline constexpr std::size_t kJournalRecordSize = 8 + kPageSize;
+inline constexpr std::size_t kJournalHeaderSize = journal::kHeaderSize;
+inline constexpr std::size_t kJournalRecordSize = journal::kRecordSize;
 
 struct JournalPage {
     std::uint32_t page = 0;

@@ -1,6 +1,7 @@
 #include "LongValueWriter.h"
 
 #include "DataPage.h"
+#include "Messages.h"
 #include "PageLayout.h"
 #include "UsageMap.h"
 
@@ -10,31 +11,36 @@ namespace vorlek::jet {
 
 namespace {
 
-constexpr std::uint32_t kSingleRowFlag = 0x40000000u;
-constexpr std::size_t kRowRoom = kPageSize - kRowTableStart - 2; // one row alone on a page
-constexpr std::size_t kChunk = kRowRoom - 4;                     // after the next-row pointer
+using namespace longvalue;
 
-// Clears the page's bit in the free-page map (page 1, row 0), where that map covers it.
+constexpr std::size_t kChunk = kMaxRowSize - kChainData; // a chain's part of the bytes per row
+
+void Stage(PageTransaction& tx, const UsageMap& map) {
+    for (PageImage& image : map.Images())
+        tx.Stage(image.page, std::move(image.bytes));
+}
+
+// Marks the page as no longer free in the database's own map, where that map covers it.
 void ClaimInGlobalMap(PageTransaction& tx, std::uint32_t page) {
-    Bytes p1 = tx.Read(1);
-    if (p1[0] != kDataPageType || RowCount(p1) == 0)
+    const Bytes mapPage = tx.Read(kGlobalMapPage);
+    if (PageType(mapPage) != kDataPageType || RowCount(mapPage) == 0 ||
+        RowAt(mapPage, kGlobalMapRow).size() == 0)
         return;
-    const RowSlot s = RowAt(p1, 0);
-    if (s.size() < 5 || p1[s.start] != 0)
-        return;
-    const std::uint32_t start = Get32(p1, s.start + 1);
-    if (page < start || page - start >= (s.size() - 5) * 8)
-        return;
-    const std::size_t bit = page - start;
-    p1[s.start + 5 + bit / 8] &= static_cast<std::uint8_t>(~(1u << (bit % 8)));
-    tx.Stage(1, std::move(p1));
+    UsageMap global(tx, DataPointer(kGlobalMapPage, kGlobalMapRow));
+    if (global.SetPage(page, false))
+        Stage(tx, global);
 }
 
 void DeleteRow(PageTransaction& tx, std::uint32_t pointer) {
-    PageRows rows = SplitPage(tx.Read(PointerPage(pointer)));
-    Need(PointerRow(pointer) < rows.rows.size());
-    rows.rows[PointerRow(pointer)] = {kRowDeleted, {}};
-    tx.Stage(PointerPage(pointer), PackShrunkPage(rows), PageTransaction::kCleanUp);
+    const std::uint32_t page = PointerPage(pointer);
+    OnPage(page, [&] {
+        PageRows rows = SplitPage(tx.Read(page));
+        if (PointerRow(pointer) >= rows.rows.size())
+            Damaged("a long value names row " + std::to_string(PointerRow(pointer)) +
+                    ", but the page has " + std::to_string(rows.rows.size()) + " rows");
+        rows.rows[PointerRow(pointer)] = {kRowDeleted, {}};
+        tx.Stage(page, PackShrunkPage(rows), PageTransaction::kCleanUp);
+    });
 }
 
 } // namespace
@@ -42,18 +48,18 @@ void DeleteRow(PageTransaction& tx, std::uint32_t pointer) {
 void ClaimNewPage(PageTransaction& tx, std::uint32_t mapPointer, std::uint32_t page,
                   const std::string& what) {
     if (mapPointer != 0) {
-        auto image = MapWithPage([&](std::uint32_t p) { return tx.Read(p); }, mapPointer, page);
-        if (!image)
-            throw JetError("Cannot add a page for " + what + ": its page map is full.");
-        tx.Stage(image->page, std::move(image->bytes));
+        UsageMap map(tx, mapPointer);
+        if (!map.SetPage(page, true))
+            throw JetError(msg::PageMapFull(what));
+        Stage(tx, map);
     }
     ClaimInGlobalMap(tx, page);
 }
 
 Bytes WriteLongValue(PageTransaction& tx, const Column& column, const Bytes& body) {
-    if (body.size() > 0x3FFFFFFF)
-        throw JetError("Record is too large.");
-    const std::size_t pages = body.size() <= kRowRoom ? 1 : (body.size() + kChunk - 1) / kChunk;
+    if (body.size() > kLengthMask)
+        throw JetError(msg::kRecordTooLarge);
+    const std::size_t pages = body.size() <= kMaxRowSize ? 1 : (body.size() + kChunk - 1) / kChunk;
     std::vector<std::uint32_t> numbers;
     for (std::size_t i = 0; i < pages; ++i)
         numbers.push_back(tx.NewPage());
@@ -70,31 +76,33 @@ Bytes WriteLongValue(PageTransaction& tx, const Column& column, const Bytes& bod
         PageRows page = NewDataPage(kLongValueOwner);
         page.rows.push_back({0, std::move(row)});
         tx.Stage(numbers[i], PackOrRefuse(page));
-        ClaimNewPage(tx, column.longValuePagesPointer, numbers[i], "field '" + column.name + "'");
+        ClaimNewPage(tx, column.longValuePagesPointer, numbers[i], msg::FieldPages(column.name));
     }
     Bytes ref;
-    Append32(ref, static_cast<std::uint32_t>(body.size()) | (pages == 1 ? kSingleRowFlag : 0));
+    Append32(ref, static_cast<std::uint32_t>(body.size()) | (pages == 1 ? kSingleRow : 0));
     Append32(ref, DataPointer(numbers[0], 0));
     Append32(ref, 0);
     return ref;
 }
 
 void ReleaseLongValue(PageTransaction& tx, ByteSpan ref) {
-    if (ref.size() < 12)
+    if (ref.size() < kReferenceSize)
         return;
-    const std::uint32_t head = Get32(ref, 0);
-    if (head & 0x80000000u)
+    const std::uint32_t head = Get32(ref, kHead);
+    if (head & kInline)
         return; // inside the row
-    std::uint32_t pointer = Get32(ref, 4);
-    if (head & kSingleRowFlag) {
+    std::uint32_t pointer = Get32(ref, kPointer);
+    if (head & kSingleRow) {
         DeleteRow(tx, pointer);
         return;
     }
     std::set<std::uint32_t> seen;
     while (pointer != 0 && seen.insert(pointer).second) {
         const Bytes page = tx.Read(PointerPage(pointer));
-        const RowSlot s = RowAt(page, PointerRow(pointer));
-        const std::uint32_t next = s.size() >= 4 ? Get32(page, s.start) : 0;
+        const std::uint32_t next = OnPage(PointerPage(pointer), [&] {
+            const RowSlot s = RowAt(page, PointerRow(pointer));
+            return s.size() >= kChainData ? Get32(page, s.start + kNextRow) : 0;
+        });
         DeleteRow(tx, pointer);
         pointer = next;
     }

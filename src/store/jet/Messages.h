@@ -1,10 +1,13 @@
-// Jet's own texts for the failures a user can meet.
+// The engine's message catalogue: every text a user can be shown, each written once. Where Jet
+// has a text for the failure it is Jet's own; the developer's detail goes beside it (JetError).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vorlek::jet::msg {
 
+// Opening.
 inline std::string NotFound(const std::string& path) {
     return "Could not find file '" + path + "'.";
 }
@@ -17,23 +20,88 @@ inline std::string Unrecognized(const std::string& path) {
     return "Unrecognized database format '" + path + "'.";
 }
 inline const char* const kBadPassword = "Not a valid password.";
+inline std::string NoTable(const std::string& name) {
+    return "The Microsoft Jet database engine cannot find the input table or query '" + name +
+           "'.  Make sure it exists and that its name is spelled correctly.";
+}
+
+// The file and its neighbours.
 inline const char* const kReadOnly = "Cannot update.  Database or object is read-only.";
 inline const char* const kDiskError = "Disk or network error.";
 // Another program's write holds the file longer than we wait.
 inline const char* const kLocked = "Could not update; currently locked.";
 inline const char* const kReadLocked = "Could not read; currently locked.";
+inline const char* const kDatabaseFull = "Database is full.";
+
+// Changing rows.
 inline const char* const kRowChanged =
     "Row cannot be located for updating. Some values may have been changed since it was last read.";
-inline std::string NoTable(const std::string& name) {
-    return "The Microsoft Jet database engine cannot find the input table or query '" + name +
-           "'.  Make sure it exists and that its name is spelled correctly.";
-}
+inline const char* const kRecordTooLarge = "Record is too large.";
 inline std::string IndexedColumn(const std::string& column) {
     return "Cannot change field '" + column +
            "': it belongs to an index, and this engine does not rewrite indexes.";
 }
+inline std::string Overflow(const std::string& field) {
+    return "Overflow (field '" + field + "')";
+}
+inline std::string TypeMismatch(const std::string& field) {
+    return "Data type mismatch in criteria expression. (field '" + field + "')";
+}
+inline std::string FieldTooSmall(const std::string& field) {
+    return "The field '" + field +
+           "' is too small to accept the amount of data you attempted to add.  Try inserting or "
+           "pasting less data.";
+}
+inline const char* const kChangeWithoutTable = "A row change names no table.";
+inline std::string RowWidth(std::size_t values, const std::string& table, std::size_t fields) {
+    return "The row has " + std::to_string(values) + " values; table '" + table + "' has " +
+           std::to_string(fields) + " fields.";
+}
+inline std::string PageMapFull(const std::string& what) {
+    return "Cannot add a page for " + what + ": its page map is full.";
+}
+inline std::string TablePages(const std::string& table) {
+    return "table '" + table + "'";
+}
+inline std::string FieldPages(const std::string& field) {
+    return "field '" + field + "'";
+}
+
+// Creating a database.
 inline std::string FileExists(const std::string& path) {
     return "Database already exists: '" + path + "'.";
+}
+inline const char* const kTableShape =
+    "A table needs a name of at most 64 characters and 1 to 255 fields.";
+inline std::string TableExists(const std::string& table) {
+    return "Table '" + table + "' already exists.";
+}
+inline std::string FieldName(const std::string& field, const std::string& table) {
+    return "Field '" + field + "' of table '" + table +
+           "' needs a unique name of at most 64 characters.";
+}
+inline std::string FieldTooLong(const std::string& field) {
+    return "Size of field '" + field + "' is too long.";
+}
+inline std::string RowValues(const std::string& table, std::size_t fields) {
+    return "A row of table '" + table + "' does not have " + std::to_string(fields) + " values.";
+}
+inline const char* const kTooManyFields = "Too many fields defined.";
+inline const char* const kTooManyTables = "Too many tables for a new database.";
+inline const char* const kDatabaseTooLarge = "The new database would be too large.";
+
+// Warnings: the work is done, something after it is not.
+inline std::string JournalNotRemoved(const std::string& why) {
+    return "The change was saved, but its journal file could not be removed (" + why +
+           "); it is no longer used and may be deleted.";
+}
+inline std::string RolledBackJournalNotRemoved(const std::string& path, const std::string& why) {
+    return "The journal '" + path + "' was rolled back but could not be removed (" + why +
+           "); it is rolled back again at the next opening.";
+}
+inline std::string FolderNotSynced(const std::string& why) {
+    return "The database was created, but its folder could not be synced (" + why +
+           "); a power loss now could lose it.";
 }
 
 } // namespace vorlek::jet::msg

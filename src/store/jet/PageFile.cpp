@@ -44,18 +44,17 @@ std::uint64_t PageFile::Size() const {
 Bytes PageFile::ReadRaw(std::uint32_t page) const {
     Bytes bytes(kPageSize);
     const std::uint64_t offset = static_cast<std::uint64_t>(page) * kPageSize;
-    if (WithJetErrors([&] { return file_->ReadAt(offset, bytes); }) < kPageSize)
-        Damaged("page " + std::to_string(page) + " lies past the end of the file");
+    if (WithJetErrors([&] { return file_->ReadAt(offset, bytes); }, page) < kPageSize)
+        DamagedAt(page, "lies past the end of the file (" + std::to_string(PageCount()) +
+                            " whole pages)");
     return bytes;
 }
 
 void PageFile::Crypt(std::uint32_t page, Bytes& bytes) const {
     if (dbKey_ == 0 || page == 0)
         return;
-    const std::uint32_t k = dbKey_ ^ page;
-    const std::uint8_t key[4] = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k >> 8),
-                                 static_cast<std::uint8_t>(k >> 16),
-                                 static_cast<std::uint8_t>(k >> 24)};
+    Bytes key;
+    Append32(key, dbKey_ ^ page); // each page's key: the database's, mixed with its number
     Rc4Apply(key, bytes);
 }
 
@@ -73,9 +72,10 @@ void PageFile::Write(std::uint32_t page, const Bytes& plain) {
 
 void PageFile::WriteRaw(std::uint32_t page, const Bytes& bytes) {
     if (readOnly_)
-        throw JetError(msg::kReadOnly);
-    Need(bytes.size() == kPageSize);
-    WithJetErrors([&] { file_->WriteAt(static_cast<std::uint64_t>(page) * kPageSize, bytes); });
+        throw JetError(msg::kReadOnly, "the file '" + path_ + "' was opened for reading only");
+    Need(bytes.size() == kPageSize, "a page to write is not a page long");
+    WithJetErrors([&] { file_->WriteAt(static_cast<std::uint64_t>(page) * kPageSize, bytes); },
+                  page);
 }
 
 void PageFile::Sync() {

@@ -16,7 +16,7 @@ struct PageRow {
 };
 
 struct PageRows {
-    Bytes header; // the first 14 bytes
+    Bytes header; // the page's header, up to its row table
     std::vector<PageRow> rows;
 };
 

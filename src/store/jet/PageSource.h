@@ -8,7 +8,9 @@
 
 namespace vorlek::jet {
 
-inline constexpr std::size_t kPageSize = 4096;
+inline std::uint8_t PageType(ByteSpan page) {
+    return Get8(page, kPageTypeAt);
+}
 
 class PageSource {
 public:

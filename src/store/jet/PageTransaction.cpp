@@ -14,8 +14,9 @@ PageTransaction::PageTransaction(PageFile& file)
 
 std::uint32_t PageTransaction::NewPage() {
     const std::uint64_t page = std::uint64_t{firstNew_} + added_;
-    if (page >= 0xFFFFFF)
-        throw JetError("Database is full.");
+    if (page >= kLastPage)
+        throw JetError(msg::kDatabaseFull, "page " + std::to_string(page) +
+                                               " is past the last page a row pointer can name");
     ++added_;
     return static_cast<std::uint32_t>(page);
 }
@@ -24,7 +25,9 @@ Bytes PageTransaction::Read(std::uint32_t page) const {
     for (const auto& s : staged_)
         if (s.page == page)
             return s.bytes;
-    Need(page < wholePages_);
+    if (page >= wholePages_)
+        DamagedAt(page, "lies past the end of the file (" + std::to_string(wholePages_) +
+                            " whole pages)");
     return file_.Read(page);
 }
 
@@ -93,8 +96,7 @@ void PageTransaction::Commit(const std::function<void()>& beforeFirstWrite,
         throw;
     }
     if (const auto why = journal.Remove())
-        Warn(warn, "The change was saved, but its journal file could not be removed (" + *why +
-                       "); it is no longer used and may be deleted.");
+        Warn(warn, msg::JournalNotRemoved(*why));
 }
 
 } // namespace vorlek::jet

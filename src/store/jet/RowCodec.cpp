@@ -1,6 +1,7 @@
 #include "RowCodec.h"
 
 #include "DataPage.h"
+#include "Messages.h"
 #include "TableDefReader.h"
 #include "Text.h"
 
@@ -13,8 +14,15 @@ namespace vorlek::jet {
 
 namespace {
 
+using row::kFixedData;
+using row::kOffsetSize;
+
 bool MaskBit(ByteSpan mask, std::size_t n) {
     return n / 8 < mask.size() && ((mask[n / 8] >> (n % 8)) & 1) != 0;
+}
+
+std::size_t MaskSize(std::size_t columns) {
+    return (columns + 7) / 8;
 }
 
 std::size_t FixedAreaSize(const TableDef& t) {
@@ -40,43 +48,156 @@ std::size_t StoredColumns(const TableDef& t) {
     return n;
 }
 
-template <typename T> T Load(const Bytes& d) {
+template <typename T> T Load(ByteSpan d) {
     T v{};
     if (!d.empty()) // an empty cell may have no storage at all: memcpy's null is undefined
         std::memcpy(&v, d.data(), std::min(sizeof v, d.size()));
     return v;
 }
 
+[[noreturn]] void RowDamaged(const char* what, std::size_t size) {
+    Damaged(std::string(what) + " (a row of " + std::to_string(size) + " bytes)");
+}
+
+// Where a row's variable-length data lies: its offsets, read from the end of the row backwards.
+struct VarTable {
+    std::size_t count = 0;    // entries
+    std::size_t tableEnd = 0; // the count ends here
+    std::size_t dataEnd = 0;  // one past the last byte of variable data
+    std::size_t Offset(ByteSpan row, std::size_t i) const {
+        return Get16(row, tableEnd - kOffsetSize * (i + 2));
+    }
+};
+
+VarTable ReadVarTable(ByteSpan row, std::size_t maskSize, bool hasVarColumns) {
+    VarTable v;
+    v.tableEnd = row.size() - maskSize;
+    v.dataEnd = v.tableEnd;
+    if (!hasVarColumns)
+        return v;
+    // The count and the end of the data, each an offset's size, at least.
+    if (v.tableEnd < 2 * kOffsetSize)
+        RowDamaged("no room for the count of variable-length columns", row.size());
+    v.count = Get16(row, v.tableEnd - kOffsetSize);
+    if (v.tableEnd < kOffsetSize * (2 + v.count))
+        RowDamaged("no room for the offsets of its variable-length columns", row.size());
+    v.dataEnd = Get16(row, v.tableEnd - kOffsetSize * (2 + v.count));
+    if (v.dataEnd < kFixedData || v.dataEnd > v.tableEnd - kOffsetSize * (2 + v.count))
+        RowDamaged("its variable-length data ends outside the row", row.size());
+    return v;
+}
+
 [[noreturn]] void BadValue(const Column& c) {
-    throw JetError("Data type mismatch in criteria expression. (field '" + c.name + "')");
+    throw JetError(msg::TypeMismatch(c.name));
+}
+
+Cell Present(Bytes data) {
+    Cell cell;
+    cell.null = false;
+    cell.data = std::move(data);
+    return cell;
+}
+
+template <typename T> Cell StoredAs(T x) {
+    Bytes data(sizeof x);
+    std::memcpy(data.data(), &x, sizeof x);
+    return Present(std::move(data));
+}
+
+std::int64_t IntegerIn(const Column& c, const Value& v, std::int64_t lo, std::int64_t hi) {
+    std::int64_t x = 0;
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        x = *i;
+    else if (const bool* b = std::get_if<bool>(&v))
+        x = *b ? -1 : 0;
+    else
+        BadValue(c);
+    if (x < lo || x > hi)
+        throw JetError(msg::Overflow(c.name));
+    return x;
+}
+
+template <typename T> Cell IntegerCell(const Column& c, const Value& v) {
+    using Limits = std::numeric_limits<T>;
+    return StoredAs(static_cast<T>(IntegerIn(c, v, Limits::min(), Limits::max())));
+}
+
+double RealOf(const Column& c, const Value& v) {
+    if (const double* x = std::get_if<double>(&v))
+        return *x;
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        return static_cast<double>(*i);
+    BadValue(c);
+}
+
+Cell SingleCell(const Column& c, const Value& v) {
+    const double x = RealOf(c, v);
+    if (std::isfinite(x) && std::fabs(x) > std::numeric_limits<float>::max())
+        throw JetError(msg::Overflow(c.name));
+    return StoredAs(static_cast<float>(x));
+}
+
+Cell BooleanCell(const Column& c, const Value& v) {
+    Cell cell;
+    cell.null = false; // a Boolean is never NULL: its bit in the null mask is its value
+    if (const bool* b = std::get_if<bool>(&v))
+        cell.flag = *b;
+    else if (const auto* i = std::get_if<std::int64_t>(&v))
+        cell.flag = *i != 0;
+    else if (!std::holds_alternative<std::monostate>(v))
+        BadValue(c);
+    return cell;
+}
+
+Cell TextCell(const Column& c, const Value& v) {
+    const auto* s = std::get_if<std::u16string>(&v);
+    if (!s)
+        BadValue(c);
+    if (s->size() * kBytesPerChar > c.length)
+        throw JetError(msg::FieldTooSmall(c.name));
+    if (!c.IsFixed())
+        return Present(EncodeText(*s, c.compressed));
+    // Fixed-length text is padded with blanks to its length, never compressed.
+    const std::size_t pad = (c.length - s->size() * kBytesPerChar) / kBytesPerChar;
+    return Present(EncodeText(*s + std::u16string(pad, u' '), false));
+}
+
+// Kept inside the row: the reference flagged "inline", then the bytes.
+Cell InlineLongValueCell(const Column& c, const Value& v) {
+    const Bytes body = LongValueBody(c, v);
+    Bytes data;
+    Append32(data, static_cast<std::uint32_t>(body.size()) | longvalue::kInline);
+    Append32(data, 0); // no row pointer
+    Append32(data, 0);
+    data.insert(data.end(), body.begin(), body.end());
+    return Present(std::move(data));
+}
+
+// Binary, GUID, Numeric and types this engine does not know: the bytes as they are.
+Cell RawCell(const Column& c, const Value& v) {
+    const auto* b = std::get_if<std::vector<std::uint8_t>>(&v);
+    if (!b)
+        BadValue(c);
+    if ((c.IsFixed() && b->size() != FixedSize(c)) || (!c.IsFixed() && b->size() > c.length))
+        BadValue(c);
+    return Present(*b);
 }
 
 } // namespace
 
-std::vector<Cell> DecodeCells(ByteSpan row, const TableDef& t) {
-    const std::size_t numCols = Get16(row, 0);
-    const std::size_t maskSize = (numCols + 7) / 8;
-    Need(row.size() >= 2 + maskSize);
+void DecodeCellViews(ByteSpan row, const TableDef& t, std::vector<CellView>& cells) {
+    const std::size_t numCols = Get16(row, row::kColumnCount);
+    const std::size_t maskSize = MaskSize(numCols);
+    if (row.size() < kFixedData + maskSize)
+        RowDamaged("no room for the null mask of its columns", row.size());
     const ByteSpan mask = row.subspan(row.size() - maskSize);
-    std::size_t varLen = 0;
-    std::size_t eod = row.size() - maskSize;
-    std::size_t varTableEnd = row.size() - maskSize; // the var count ends here
-    if (t.varColumns > 0) {
-        Need(varTableEnd >= 4);
-        varLen = Get16(row, varTableEnd - 2);
-        Need(varTableEnd >= 4 + 2 * varLen);
-        eod = Get16(row, varTableEnd - 4 - 2 * varLen);
-        Need(eod >= 2 && eod <= varTableEnd - 4 - 2 * varLen);
-    }
-    const auto varOffset = [&](std::size_t i) -> std::size_t {
-        return Get16(row, varTableEnd - 2 - 2 * (i + 1));
-    };
+    const VarTable var = ReadVarTable(row, maskSize, t.varColumns > 0);
     const std::size_t fixedEnd = row.size() - maskSize;
 
-    std::vector<Cell> cells(t.columns.size());
+    cells.assign(t.columns.size(), CellView{});
     for (std::size_t k = 0; k < t.columns.size(); ++k) {
         const Column& c = t.columns[k];
-        Cell& cell = cells[k];
+        CellView& cell = cells[k];
         const bool present = c.number < numCols && MaskBit(mask, c.number);
         if (c.type == ColumnType::Boolean) {
             cell.null = false;
@@ -85,33 +206,47 @@ std::vector<Cell> DecodeCells(ByteSpan row, const TableDef& t) {
         }
         if (!present)
             continue;
+        std::size_t start = 0;
+        std::size_t end = 0;
         if (c.IsFixed()) {
+            start = kFixedData + std::size_t{c.fixedOffset};
             const std::size_t size = FixedSize(c);
-            const std::size_t at = 2 + std::size_t{c.fixedOffset};
-            Need(at <= fixedEnd && size <= fixedEnd - at);
-            cell.data.assign(row.begin() + at, row.begin() + at + size);
+            if (start > fixedEnd || size > fixedEnd - start)
+                RowDamaged("a fixed-length column lies outside the row", row.size());
+            end = start + size;
         } else {
-            if (c.varIndex >= varLen)
+            if (c.varIndex >= var.count)
                 continue;
-            const std::size_t start = varOffset(c.varIndex);
-            const std::size_t end =
-                std::size_t{c.varIndex} + 1 < varLen ? varOffset(c.varIndex + 1) : eod;
-            Need(start >= 2 && start <= end && end <= eod);
-            cell.data.assign(row.begin() + start, row.begin() + end);
+            start = var.Offset(row, c.varIndex);
+            end = std::size_t{c.varIndex} + 1 < var.count ? var.Offset(row, c.varIndex + 1)
+                                                          : var.dataEnd;
+            if (start < kFixedData || start > end || end > var.dataEnd)
+                RowDamaged("a variable-length column lies outside the row's data", row.size());
         }
+        cell.data = row.subspan(start, end - start);
         cell.null = false;
+    }
+}
+
+std::vector<Cell> DecodeCells(ByteSpan row, const TableDef& t) {
+    std::vector<CellView> views;
+    DecodeCellViews(row, t, views);
+    std::vector<Cell> cells(views.size());
+    for (std::size_t k = 0; k < views.size(); ++k) {
+        cells[k].null = views[k].null;
+        cells[k].flag = views[k].flag;
+        cells[k].data.assign(views[k].data.begin(), views[k].data.end());
     }
     return cells;
 }
 
 Bytes EncodeCells(const std::vector<Cell>& cells, const TableDef& t) {
-    Need(cells.size() == t.columns.size());
+    Need(cells.size() == t.columns.size(), "a row's cells do not match its table's columns");
     const std::size_t numCols = StoredColumns(t);
-    const std::size_t maskSize = (numCols + 7) / 8;
-    Bytes mask(maskSize, 0);
+    Bytes mask(MaskSize(numCols), 0);
     Bytes row;
     Append16(row, static_cast<std::uint16_t>(numCols));
-    row.resize(2 + FixedAreaSize(t), 0);
+    row.resize(kFixedData + FixedAreaSize(t), 0);
     for (std::size_t k = 0; k < cells.size(); ++k) {
         const Column& c = t.columns[k];
         const Cell& cell = cells[k];
@@ -119,8 +254,9 @@ Bytes EncodeCells(const std::vector<Cell>& cells, const TableDef& t) {
         if (set)
             mask[c.number / 8] |= static_cast<std::uint8_t>(1u << (c.number % 8));
         if (c.IsFixed() && c.type != ColumnType::Boolean && !cell.null) {
-            Need(cell.data.size() == FixedSize(c));
-            std::copy(cell.data.begin(), cell.data.end(), row.begin() + 2 + c.fixedOffset);
+            Need(cell.data.size() == FixedSize(c), "a fixed-length value of the wrong size");
+            std::copy(cell.data.begin(), cell.data.end(),
+                      row.begin() + static_cast<std::ptrdiff_t>(kFixedData + c.fixedOffset));
         }
     }
     const std::size_t slots = VarSlots(t);
@@ -136,7 +272,7 @@ Bytes EncodeCells(const std::vector<Cell>& cells, const TableDef& t) {
                 row.insert(row.end(), bySlot[s]->data.begin(), bySlot[s]->data.end());
         }
         if (row.size() > kMaxRowSize)
-            throw JetError("Record is too large.");
+            throw JetError(msg::kRecordTooLarge);
         Append16(row, static_cast<std::uint16_t>(row.size())); // end of data
         for (std::size_t s = slots; s-- > 0;)
             Append16(row, offsets[s]);
@@ -144,16 +280,16 @@ Bytes EncodeCells(const std::vector<Cell>& cells, const TableDef& t) {
     }
     row.insert(row.end(), mask.begin(), mask.end());
     if (row.size() > kMaxRowSize)
-        throw JetError("Record is too large.");
+        throw JetError(msg::kRecordTooLarge);
     return row;
 }
 
-Value CellValue(const Column& c, const Cell& cell, const LongValueLoader& loadLong) {
+Value CellValue(const Column& c, const CellView& cell, const LongValueLoader& loadLong) {
     if (c.type == ColumnType::Boolean)
         return cell.flag;
     if (cell.null)
         return std::monostate{};
-    const Bytes& d = cell.data;
+    const ByteSpan d = cell.data;
     switch (c.type) {
     case ColumnType::Byte:
         return std::int64_t{Load<std::uint8_t>(d)};
@@ -175,13 +311,17 @@ Value CellValue(const Column& c, const Cell& cell, const LongValueLoader& loadLo
     case ColumnType::OLE:
         return loadLong(d);
     default:
-        return d;
+        return Bytes(d.begin(), d.end());
     }
+}
+
+Value CellValue(const Column& c, const Cell& cell, const LongValueLoader& loadLong) {
+    return CellValue(c, CellView{cell.null, cell.flag, cell.data}, loadLong);
 }
 
 Bytes LongValueBody(const Column& c, const Value& v) {
     if (const auto* s = std::get_if<std::u16string>(&v); s && c.type == ColumnType::Memo)
-        return EncodeText(*s, c.compressed && s->size() <= 1024); // as Jet: long memos plain
+        return EncodeText(*s, c.compressed && s->size() <= kMaxCompressedMemo); // as Jet does
     if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&v))
         return *b;
     BadValue(c);
@@ -196,105 +336,32 @@ bool SameValue(const Value& a, const Value& b) {
 }
 
 Cell ValueCell(const Column& c, const Value& v) {
-    Cell cell;
-    if (c.type == ColumnType::Boolean) {
-        cell.null = false;
-        if (const bool* b = std::get_if<bool>(&v))
-            cell.flag = *b;
-        else if (const auto* i = std::get_if<std::int64_t>(&v))
-            cell.flag = *i != 0;
-        else if (!std::holds_alternative<std::monostate>(v))
-            BadValue(c);
-        return cell;
-    }
+    if (c.type == ColumnType::Boolean)
+        return BooleanCell(c, v);
     if (std::holds_alternative<std::monostate>(v))
-        return cell;
-    cell.null = false;
-    const auto integer = [&](std::int64_t lo, std::int64_t hi) -> std::int64_t {
-        std::int64_t x = 0;
-        if (const auto* i = std::get_if<std::int64_t>(&v))
-            x = *i;
-        else if (const bool* b = std::get_if<bool>(&v))
-            x = *b ? -1 : 0;
-        else
-            BadValue(c);
-        if (x < lo || x > hi)
-            throw JetError("Overflow (field '" + c.name + "')");
-        return x;
-    };
-    const auto real = [&]() -> double {
-        if (const double* x = std::get_if<double>(&v))
-            return *x;
-        if (const auto* i = std::get_if<std::int64_t>(&v))
-            return static_cast<double>(*i);
-        BadValue(c);
-    };
-    const auto store = [&](auto x) {
-        cell.data.resize(sizeof x);
-        std::memcpy(cell.data.data(), &x, sizeof x);
-    };
+        return Cell{};
     switch (c.type) {
     case ColumnType::Byte:
-        store(static_cast<std::uint8_t>(integer(0, 255)));
-        break;
+        return IntegerCell<std::uint8_t>(c, v);
     case ColumnType::Integer:
-        store(static_cast<std::int16_t>(integer(-32768, 32767)));
-        break;
+        return IntegerCell<std::int16_t>(c, v);
     case ColumnType::Long:
-        store(static_cast<std::int32_t>(integer(std::numeric_limits<std::int32_t>::min(),
-                                                std::numeric_limits<std::int32_t>::max())));
-        break;
+        return IntegerCell<std::int32_t>(c, v);
     case ColumnType::Money:
-        store(integer(std::numeric_limits<std::int64_t>::min(),
-                      std::numeric_limits<std::int64_t>::max()));
-        break;
-    case ColumnType::Single: {
-        const double x = real();
-        if (std::isfinite(x) && std::fabs(x) > std::numeric_limits<float>::max())
-            throw JetError("Overflow (field '" + c.name + "')");
-        store(static_cast<float>(x));
-        break;
-    }
+        return IntegerCell<std::int64_t>(c, v);
+    case ColumnType::Single:
+        return SingleCell(c, v);
     case ColumnType::Double:
     case ColumnType::DateTime:
-        store(real());
-        break;
-    case ColumnType::Text: {
-        const auto* s = std::get_if<std::u16string>(&v);
-        if (!s)
-            BadValue(c);
-        if (s->size() * 2 > c.length)
-            throw JetError("The field '" + c.name +
-                           "' is too small to accept the amount of data you attempted to add.  Try "
-                           "inserting or pasting less data.");
-        cell.data = EncodeText(*s, c.compressed);
-        if (c.IsFixed())
-            cell.data =
-                EncodeText(*s + std::u16string((c.length - s->size() * 2) / 2, u' '), false);
-        break;
-    }
+        return StoredAs(RealOf(c, v));
+    case ColumnType::Text:
+        return TextCell(c, v);
     case ColumnType::Memo:
-    case ColumnType::OLE: {
-        const Bytes body = LongValueBody(c, v);
-        // Kept inside the row: a 12-byte header flagged "inline", then the bytes.
-        Append32(cell.data, static_cast<std::uint32_t>(body.size()) | 0x80000000u);
-        Append32(cell.data, 0);
-        Append32(cell.data, 0);
-        cell.data.insert(cell.data.end(), body.begin(), body.end());
-        break;
+    case ColumnType::OLE:
+        return InlineLongValueCell(c, v);
+    default:
+        return RawCell(c, v);
     }
-    default: {
-        const auto* b = std::get_if<std::vector<std::uint8_t>>(&v);
-        if (!b)
-            BadValue(c);
-        const std::size_t fixed = FixedSize(c);
-        if ((c.IsFixed() && b->size() != fixed) || (!c.IsFixed() && b->size() > c.length))
-            BadValue(c);
-        cell.data = *b;
-        break;
-    }
-    }
-    return cell;
 }
 
 } // namespace vorlek::jet

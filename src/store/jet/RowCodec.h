@@ -19,11 +19,21 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
-// Cells in the table's column order.
+// A cell as it lies in its row: the bytes are the row's, not a copy.
+struct CellView {
+    bool null = true;
+    bool flag = false;
+    ByteSpan data;
+};
+
+// Cells in the table's column order. The views into `row` are what a scan reads values from
+// without copying; the cells are what a change is built on.
+void DecodeCellViews(ByteSpan row, const TableDef& table, std::vector<CellView>& cells);
 std::vector<Cell> DecodeCells(ByteSpan row, const TableDef& table);
 Bytes EncodeCells(const std::vector<Cell>& cells, const TableDef& table);
 
 using LongValueLoader = std::function<Bytes(ByteSpan reference)>;
+Value CellValue(const Column& column, const CellView& cell, const LongValueLoader& loadLong);
 Value CellValue(const Column& column, const Cell& cell, const LongValueLoader& loadLong);
 // The bytes a Memo or OLE value is stored as (wherever they are kept).
 Bytes LongValueBody(const Column& column, const Value& value);

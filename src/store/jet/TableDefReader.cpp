@@ -10,26 +10,114 @@ namespace vorlek::jet {
 
 namespace {
 
-constexpr std::size_t kMaxTdefPages = 64;
-constexpr std::size_t kColumnEntry = 25;
-constexpr std::size_t kRealIndexEntry = 12;
-constexpr std::size_t kRealIndexDef = 52;
-
+// The definition's bytes, its pages joined: each page after the first without its header.
 Bytes LoadChain(const PageSource& file, std::uint32_t first) {
     Bytes all;
     std::set<std::uint32_t> seen;
     std::uint32_t page = first;
     while (page != 0) {
-        Need(seen.insert(page).second && seen.size() <= kMaxTdefPages);
-        const Bytes p = file.Read(page);
-        Need(p[0] == kTdefPageType);
-        if (all.empty())
-            all.insert(all.end(), p.begin(), p.end());
-        else
-            all.insert(all.end(), p.begin() + 8, p.end());
-        page = Get32(p, 4);
+        if (!seen.insert(page).second || seen.size() > tdef::kMaxChainPages)
+            Damaged("the definition's chain of pages comes back to page " + std::to_string(page) +
+                    " or runs past " + std::to_string(tdef::kMaxChainPages) + " pages");
+        const Bytes p = OnPage(page, [&] { return file.Read(page); });
+        if (PageType(p) != kTdefPageType)
+            DamagedAt(page, "a table definition is named here, but the page's type is " +
+                                std::to_string(PageType(p)));
+        const std::size_t from = all.empty() ? 0 : tdef::kContinuation;
+        all.insert(all.end(), p.begin() + static_cast<std::ptrdiff_t>(from), p.end());
+        page = Get32(p, tdef::kNextPage);
     }
     return all;
+}
+
+Column ReadColumnEntry(ByteSpan e) {
+    Column c;
+    const std::uint8_t type = e[column::kType];
+    // Types this engine does not know read as raw bytes; a type byte beyond all types is damage.
+    if (type < column::kFirstType || type > column::kLastType)
+        Damaged("a column of unknown type " + std::to_string(type));
+    c.type = static_cast<ColumnType>(type);
+    c.number = Get16(e, column::kNumber);
+    c.varIndex = Get16(e, column::kVarIndex);
+    c.precision = e[column::kPrecision];
+    c.scale = e[column::kScale];
+    c.flags = e[column::kFlags];
+    c.compressed = (e[column::kMiscFlags] & column::kCompressed) != 0;
+    c.fixedOffset = Get16(e, column::kFixedOffset);
+    c.length = Get16(e, column::kLength);
+    return c;
+}
+
+std::uint32_t IndexCount(ByteSpan d, std::size_t at) {
+    const std::uint32_t n = Get32(d, at);
+    if (n > tdef::kMaxIndexes)
+        Damaged("a definition of " + std::to_string(n) + " indexes");
+    return n;
+}
+
+// Marks the columns the index structures name, from `at`; returns where they end.
+std::size_t ReadRealIndexes(ByteSpan d, std::size_t at, std::uint32_t count, TableDef& t) {
+    for (std::uint32_t i = 0; i < count; ++i, at += tdef::kRealIndexDef) {
+        const ByteSpan e = Slice(d, at, tdef::kRealIndexDef);
+        for (std::size_t k = 0; k < tdef::kIndexColumnSlots; ++k) {
+            const std::uint16_t col = Get16(e, tdef::kIndexColumns + tdef::kIndexColumnEntry * k);
+            for (auto& c : t.columns)
+                if (col != tdef::kNoColumn && c.number == col)
+                    c.indexed = true;
+        }
+    }
+    return at;
+}
+
+// The logical indexes and their names, from `at`; returns where they end.
+std::size_t SkipLogicalIndexes(ByteSpan d, std::size_t at) {
+    const std::uint32_t count = IndexCount(d, tdef::kIndexCount);
+    at += tdef::kLogicalIndexEntry * std::size_t{count};
+    for (std::uint32_t i = 0; i < count; ++i)
+        at += tdef::kNameLength + std::size_t{Get16(d, at)};
+    return at;
+}
+
+// Each long-value column's page maps, from `at`. Older or foreign definitions may end early;
+// the maps are only needed for writing.
+void ReadLongValueMaps(ByteSpan d, std::size_t at, TableDef& t) {
+    for (std::size_t k = 0; k < t.columns.size() && at + tdef::kMapUsedPages <= d.size();
+         ++k, at += tdef::kLongValueMapEntry) {
+        const std::uint16_t col = Get16(d, at + tdef::kMapColumn);
+        if (col == tdef::kNoColumn || at + tdef::kLongValueMapEntry > d.size())
+            break;
+        for (auto& c : t.columns)
+            if (c.number == col)
+                c.longValuePagesPointer = Get32(d, at + tdef::kMapUsedPages);
+    }
+}
+
+TableDef DecodeTableDef(ByteSpan d, std::uint32_t page, const std::string& name) {
+    TableDef t;
+    t.name = name;
+    t.tdefPage = page;
+    t.rowCount = Get32(d, tdef::kRowCount);
+    t.system = Get8(d, tdef::kTableType) == tdef::kSystemTable;
+    t.maxColumns = Get16(d, tdef::kMaxColumns);
+    t.varColumns = Get16(d, tdef::kVarColumns);
+    const std::uint16_t numCols = Get16(d, tdef::kColumnCount);
+    const std::uint32_t numRealIdx = IndexCount(d, tdef::kRealIndexCount);
+    t.usedPagesPointer = Get32(d, tdef::kUsedPages);
+    t.freePagesPointer = Get32(d, tdef::kFreePages);
+
+    std::size_t at = tdef::kEntries + tdef::kRealIndexEntry * numRealIdx;
+    for (unsigned i = 0; i < numCols; ++i, at += column::kEntrySize)
+        t.columns.push_back(ReadColumnEntry(Slice(d, at, column::kEntrySize)));
+    for (auto& c : t.columns) {
+        const std::uint16_t len = Get16(d, at);
+        c.name = Utf16ToUtf8(DecodeText(Slice(d, at + tdef::kNameLength, len)));
+        at += tdef::kNameLength + len;
+    }
+    at = ReadRealIndexes(d, at, numRealIdx, t);
+    ReadLongValueMaps(d, SkipLogicalIndexes(d, at), t);
+    std::stable_sort(t.columns.begin(), t.columns.end(),
+                     [](const Column& a, const Column& b) { return a.number < b.number; });
+    return t;
 }
 
 } // namespace
@@ -37,91 +125,31 @@ Bytes LoadChain(const PageSource& file, std::uint32_t first) {
 std::size_t FixedSize(const Column& c) {
     switch (c.type) {
     case ColumnType::Boolean:
-        return 0;
+        return 0; // kept in the null mask
     case ColumnType::Byte:
-        return 1;
+        return fixedsize::kByte;
     case ColumnType::Integer:
-        return 2;
+        return fixedsize::kInteger;
     case ColumnType::Long:
+        return fixedsize::kLong;
     case ColumnType::Single:
-        return 4;
+        return fixedsize::kSingle;
     case ColumnType::Money:
     case ColumnType::Double:
     case ColumnType::DateTime:
-        return 8;
+        return fixedsize::kEightBytes;
     case ColumnType::GUID:
-        return 16;
+        return fixedsize::kGuid;
     case ColumnType::Numeric:
-        return 17;
+        return fixedsize::kNumeric;
     default:
         return c.length;
     }
 }
 
 TableDef ReadTableDef(const PageSource& file, std::uint32_t page, const std::string& name) {
-    const Bytes d = LoadChain(file, page);
-    TableDef t;
-    t.name = name;
-    t.tdefPage = page;
-    t.rowCount = Get32(d, 0x10);
-    t.system = Get8(d, 0x28) == 0x53;
-    t.maxColumns = Get16(d, 0x29);
-    t.varColumns = Get16(d, 0x2B);
-    const std::uint16_t numCols = Get16(d, 0x2D);
-    const std::uint32_t numRealIdx = Get32(d, 0x33);
-    t.usedPagesPointer = Get32(d, 0x37);
-    t.freePagesPointer = Get32(d, 0x3B);
-    Need(numRealIdx <= 1000);
-
-    std::size_t at = 0x3F + kRealIndexEntry * numRealIdx;
-    for (unsigned i = 0; i < numCols; ++i, at += kColumnEntry) {
-        ByteSpan e = Slice(d, at, kColumnEntry);
-        Column c;
-        const std::uint8_t type = e[0];
-        Need(type >= 1 && type <= 0x12); // types this engine does not know read as raw bytes
-        c.type = static_cast<ColumnType>(type);
-        c.number = Get16(e, 5);
-        c.varIndex = Get16(e, 7);
-        c.precision = e[11];
-        c.scale = e[12];
-        c.flags = e[15];
-        c.compressed = (e[16] & 0x01) != 0;
-        c.fixedOffset = Get16(e, 21);
-        c.length = Get16(e, 23);
-        t.columns.push_back(std::move(c));
-    }
-    for (auto& c : t.columns) {
-        const std::uint16_t len = Get16(d, at);
-        c.name = Utf16ToUtf8(DecodeText(Slice(d, at + 2, len)));
-        at += 2 + len;
-    }
-    for (std::uint32_t i = 0; i < numRealIdx; ++i, at += kRealIndexDef) {
-        ByteSpan e = Slice(d, at, kRealIndexDef);
-        for (int k = 0; k < 10; ++k) {
-            const std::uint16_t col = Get16(e, 4 + 3 * k);
-            for (auto& c : t.columns)
-                if (col != 0xFFFF && c.number == col)
-                    c.indexed = true;
-        }
-    }
-    // Logical indexes and their names, then each long-value column's page maps.
-    const std::uint32_t numIdx = Get32(d, 0x2F);
-    Need(numIdx <= 1000);
-    at += 28 * std::size_t{numIdx};
-    for (std::uint32_t i = 0; i < numIdx; ++i)
-        at += 2 + std::size_t{Get16(d, at)};
-    // Older or foreign definitions may end early; the maps are only needed for writing.
-    for (std::size_t k = 0; k < t.columns.size() && at + 2 <= d.size(); ++k, at += 10) {
-        const std::uint16_t col = Get16(d, at);
-        if (col == 0xFFFF || at + 10 > d.size())
-            break;
-        for (auto& c : t.columns)
-            if (c.number == col)
-                c.longValuePagesPointer = Get32(d, at + 2);
-    }
-    std::stable_sort(t.columns.begin(), t.columns.end(),
-                     [](const Column& a, const Column& b) { return a.number < b.number; });
-    return t;
+    const Bytes d = OnPage(page, [&] { return LoadChain(file, page); });
+    return OnPage(page, [&] { return DecodeTableDef(d, page, name); });
 }
 
 } // namespace vorlek::jet

@@ -1,6 +1,7 @@
 #include "TableDefWriter.h"
 
 #include "DataPage.h"
+#include "Messages.h"
 #include "TableDefReader.h"
 #include "Text.h"
 
@@ -8,11 +9,8 @@ namespace vorlek::jet {
 
 namespace {
 
-constexpr std::uint32_t kDefinitionTag = 0x0659; // what Access keeps beside each definition
-constexpr std::uint16_t kGeneralSortOrder = 0x0409;
-constexpr std::uint8_t kFlagFixed = 0x01;
-constexpr std::uint8_t kFlagNullable = 0x02;
-constexpr std::uint8_t kFlagSystemColumn = 0x10;
+// A Text column's length when none is given: Access's 255 characters.
+constexpr std::uint16_t kDefaultTextLength = column::kMaxTextLength;
 
 bool IsVariable(ColumnType t) {
     return t == ColumnType::Text || t == ColumnType::Memo || t == ColumnType::OLE ||
@@ -23,6 +21,26 @@ bool IsLong(ColumnType t) {
     return t == ColumnType::Memo || t == ColumnType::OLE;
 }
 
+void AppendColumnEntry(Bytes& d, const Column& c) {
+    const std::size_t at = d.size();
+    d.resize(at + column::kEntrySize, 0);
+    d[at + column::kType] = static_cast<std::uint8_t>(c.type);
+    Put32(d, at + column::kTag, tdef::kTagValue);
+    Put16(d, at + column::kNumber, c.number);
+    Put16(d, at + column::kVarIndex, c.varIndex);
+    Put16(d, at + column::kNumberAgain, c.number);
+    if (c.type == ColumnType::Numeric) {
+        d[at + column::kPrecision] = c.precision;
+        d[at + column::kScale] = c.scale;
+    } else {
+        Put16(d, at + column::kSortOrder, column::kGeneralSortOrder);
+    }
+    d[at + column::kFlags] = c.flags;
+    d[at + column::kMiscFlags] = c.compressed ? column::kCompressed : 0;
+    Put16(d, at + column::kFixedOffset, c.fixedOffset);
+    Put16(d, at + column::kLength, c.length);
+}
+
 } // namespace
 
 void AssignLayout(std::vector<Column>& columns, bool system) {
@@ -31,19 +49,20 @@ void AssignLayout(std::vector<Column>& columns, bool system) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         Column& c = columns[i];
         c.number = static_cast<std::uint16_t>(i);
-        c.flags = kFlagNullable | (system ? kFlagSystemColumn : 0);
+        c.flags = column::kNullable | (system ? column::kSystemColumn : 0);
         if (IsVariable(c.type)) {
             c.varIndex = varIndex++;
             c.fixedOffset = 0;
             if (IsLong(c.type))
                 c.length = 0;
             else if (c.length == 0)
-                c.length = 510;
+                c.length = kDefaultTextLength;
         } else {
-            c.flags |= kFlagFixed;
+            c.flags |= column::kFixed;
             c.varIndex = 0;
             c.compressed = false;
-            c.length = c.type == ColumnType::Boolean ? 1 : static_cast<std::uint16_t>(FixedSize(c));
+            c.length = c.type == ColumnType::Boolean ? column::kBooleanLength
+                                                     : static_cast<std::uint16_t>(FixedSize(c));
             c.fixedOffset = c.type == ColumnType::Boolean ? 0 : fixedOffset;
             if (c.type != ColumnType::Boolean)
                 fixedOffset = static_cast<std::uint16_t>(fixedOffset + c.length);
@@ -52,40 +71,23 @@ void AssignLayout(std::vector<Column>& columns, bool system) {
 }
 
 Bytes EncodeTableDef(const NewTableDef& s) {
-    Bytes d(0x3F, 0);
-    d[0] = kTdefPageType;
-    d[1] = 0x01;
-    Put32(d, 0x0C, kDefinitionTag);
-    Put32(d, 0x10, s.rowCount);
-    d[0x18] = 0x01; // lets Access hand out autonumbers
-    d[0x28] = s.system ? 0x53 : 0x4E;
+    Bytes d(tdef::kEntries, 0);
+    d[kPageTypeAt] = kTdefPageType;
+    d[kPageMarkerAt] = kPageTypeMarker;
+    Put32(d, tdef::kTag, tdef::kTagValue);
+    Put32(d, tdef::kRowCount, s.rowCount);
+    d[tdef::kAutoNumberFlag] = tdef::kAutoNumbersOn;
+    d[tdef::kTableType] = s.system ? tdef::kSystemTable : tdef::kUserTable;
     std::uint16_t vars = 0;
     for (const auto& c : s.columns)
         vars = static_cast<std::uint16_t>(vars + (c.IsFixed() ? 0 : 1));
-    Put16(d, 0x29, static_cast<std::uint16_t>(s.columns.size()));
-    Put16(d, 0x2B, vars);
-    Put16(d, 0x2D, static_cast<std::uint16_t>(s.columns.size()));
-    Put32(d, 0x37, s.usedPagesPointer);
-    Put32(d, 0x3B, s.freePagesPointer);
-    for (const auto& c : s.columns) {
-        const std::size_t at = d.size();
-        d.resize(at + 25, 0);
-        d[at] = static_cast<std::uint8_t>(c.type);
-        Put32(d, at + 1, kDefinitionTag);
-        Put16(d, at + 5, c.number);
-        Put16(d, at + 7, c.varIndex);
-        Put16(d, at + 9, c.number);
-        if (c.type == ColumnType::Numeric) {
-            d[at + 11] = c.precision;
-            d[at + 12] = c.scale;
-        } else {
-            Put16(d, at + 11, kGeneralSortOrder);
-        }
-        d[at + 15] = c.flags;
-        d[at + 16] = c.compressed ? 0x01 : 0x00;
-        Put16(d, at + 21, c.fixedOffset);
-        Put16(d, at + 23, c.length);
-    }
+    Put16(d, tdef::kMaxColumns, static_cast<std::uint16_t>(s.columns.size()));
+    Put16(d, tdef::kVarColumns, vars);
+    Put16(d, tdef::kColumnCount, static_cast<std::uint16_t>(s.columns.size()));
+    Put32(d, tdef::kUsedPages, s.usedPagesPointer);
+    Put32(d, tdef::kFreePages, s.freePagesPointer);
+    for (const auto& c : s.columns)
+        AppendColumnEntry(d, c);
     for (const auto& c : s.columns) {
         const Bytes name = EncodeText(Utf8ToUtf16OrReplace(c.name), false);
         Append16(d, static_cast<std::uint16_t>(name.size()));
@@ -96,11 +98,12 @@ Bytes EncodeTableDef(const NewTableDef& s) {
         Append32(d, m.usedPagesPointer);
         Append32(d, m.freePagesPointer);
     }
-    Append16(d, 0xFFFF);
-    if (d.size() + 8 > kPageSize)
-        throw JetError("Too many fields defined.");
-    Put32(d, 0x08, static_cast<std::uint32_t>(d.size()));
-    Put16(d, 0x02, static_cast<std::uint16_t>(kPageSize - d.size() - 8));
+    Append16(d, tdef::kNoColumn);
+    if (d.size() + tdef::kFreeReserve > kPageSize)
+        throw JetError(msg::kTooManyFields);
+    Put32(d, tdef::kLength, static_cast<std::uint32_t>(d.size()));
+    Put16(d, tdef::kFreeSpace,
+          static_cast<std::uint16_t>(kPageSize - d.size() - tdef::kFreeReserve));
     d.resize(kPageSize, 0);
     return d;
 }

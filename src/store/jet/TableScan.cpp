@@ -4,7 +4,9 @@
 #include "LongValue.h"
 #include "UsageMap.h"
 
+#include <iterator>
 #include <optional>
+#include <string>
 
 namespace vorlek::jet {
 
@@ -12,55 +14,99 @@ namespace {
 
 constexpr int kMaxOverflowHops = 4;
 
-std::optional<StoredRowRef> RowOnPage(const PageSource& file, const TableDef& table, RowId id,
-                                      const Bytes& page) {
-    StoredRowRef ref;
-    ref.id = id;
+void CheckTablePage(ByteSpan page, const TableDef& table) {
+    if (PageType(page) != kDataPageType || PageOwner(page) != table.tdefPage)
+        Damaged("a row of table '" + table.name + "' is named here, but the page is of type " +
+                std::to_string(PageType(page)) + ", owner " + std::to_string(PageOwner(page)));
+}
+
+// Where a row's bytes lie: in its slot, or where its pointer led.
+struct RowBytes {
+    std::uint32_t page = 0;
+    std::uint16_t row = 0;
+    ByteSpan bytes; // on the slot's page, or in `moved`
+};
+
+// The row in slot `id.row` of `page` (page `id.page`), followed to where it was moved, whose
+// page is then read into `moved`; nullopt for a deleted slot.
+std::optional<RowBytes> LocateRow(const PageSource& file, const TableDef& table, RowId id,
+                                  const Bytes& page, Bytes& moved) {
     RowSlot slot = RowAt(page, id.row);
     if (slot.flags & kRowDeleted)
         return std::nullopt;
-    Bytes current = page;
-    std::uint32_t where = id.page;
-    std::uint16_t row = id.row;
+    const Bytes* current = &page;
+    RowBytes at{id.page, id.row, {}};
     for (int hop = 0; slot.flags & kRowLookup; ++hop) {
-        Need(hop < kMaxOverflowHops && slot.size() >= 4);
-        const std::uint32_t dp = Get32(current, slot.start);
-        where = PointerPage(dp);
-        row = PointerRow(dp);
-        current = file.Read(where);
-        Need(current[0] == kDataPageType && PageOwner(current) == table.tdefPage);
-        slot = RowAt(current, row);
+        if (hop >= kMaxOverflowHops || slot.size() < kDataPointerSize) {
+            FormatError e(hop >= kMaxOverflowHops ? "a row moved more than " +
+                                                        std::to_string(kMaxOverflowHops) + " times"
+                                                  : "a moved row's pointer is cut short");
+            e.AtRow(at.row);
+            e.AtPage(at.page);
+            throw e;
+        }
+        const std::uint32_t dp = Get32(*current, slot.start);
+        at.page = PointerPage(dp);
+        at.row = PointerRow(dp);
+        moved = OnPage(at.page, [&] { return file.Read(at.page); });
+        current = &moved;
+        OnPage(at.page, [&] {
+            CheckTablePage(moved, table);
+            slot = RowAt(moved, at.row);
+        });
         slot.flags &= static_cast<std::uint16_t>(~kRowDeleted); // moved rows are hidden from scans
     }
-    ref.dataPage = where;
-    ref.dataRow = row;
-    ref.cells = DecodeCells(ByteSpan(current).subspan(slot.start, slot.size()), table);
-    return ref;
+    at.bytes = ByteSpan(*current).subspan(slot.start, slot.size());
+    return at;
+}
+
+// Damage in the row's bytes is damage of that row of its page.
+template <typename F> auto InRow(const RowBytes& at, F&& f) -> decltype(f()) {
+    return OnPage(at.page, [&] { return OnRow(at.row, f); });
 }
 
 // A page in the table's map that is not one of its data pages is passed over when it plainly
 // serves something else now (a page freed and taken again, as Access leaves them): empty, a
 // definition, index or map page, a long-value page, another table's data page. A data page
 // whose owner is no table at all is damage, and reading on would return part of the table.
-bool AnotherOwnersPage(const PageSource& file, const TableDef& table, std::uint32_t number,
-                       const Bytes& page) {
-    const std::uint8_t type = page[0];
-    if (type == kDataPageType && PageOwner(page) == table.tdefPage)
+bool AnotherOwnersPage(const PageSource& file, const TableDef& table, const Bytes& page) {
+    const std::uint8_t type = PageType(page);
+    const std::uint32_t owner = PageOwner(page);
+    if (type == kDataPageType && owner == table.tdefPage)
         return false;
     if (type != kDataPageType) {
         if (type <= kUsageMapPageType)
             return true;
     } else {
-        const std::uint32_t owner = PageOwner(page);
         if (owner == kLongValueOwner)
             return true;
-        if (owner > 0 && owner < file.PageCount() && file.Read(owner)[0] == kTdefPageType)
+        if (owner > 0 && owner < file.PageCount() && PageType(file.Read(owner)) == kTdefPageType)
             return true;
     }
-    Damaged("page " + std::to_string(number) + " in the page map of table '" + table.name +
-            "' belongs to no table (type " + std::to_string(type) + ", owner " +
-            std::to_string(PageOwner(page)) + ")");
+    Damaged("in the page map of table '" + table.name + "', but its owner " +
+            std::to_string(owner) + " is not a table definition (page type " +
+            std::to_string(type) + ")");
 }
+
+// The values of the rows of one page, one Row per row taken, the rows' buffers kept from one
+// page to the next.
+class PageOfRows {
+public:
+    void Clear() { used_ = 0; }
+    Row& Next(const RowId& id) {
+        if (used_ == rows_.size())
+            rows_.emplace_back();
+        Row& row = rows_[used_++];
+        row.id = id;
+        row.values.clear();
+        return row;
+    }
+    std::span<Row> Taken() { return std::span(rows_).first(used_); }
+
+private:
+    std::vector<Row> rows_;
+    std::size_t used_ = 0;
+};
 
 } // namespace
 
@@ -69,31 +115,58 @@ Value LoadValue(const PageSource& file, const Column& column, const Cell& cell) 
 }
 
 std::optional<StoredRowRef> ReadStoredRow(const PageSource& file, const TableDef& table, RowId id) {
-    const Bytes page = file.Read(id.page);
-    Need(page[0] == kDataPageType && PageOwner(page) == table.tdefPage);
-    return RowOnPage(file, table, id, page);
+    return OnPage(id.page, [&]() -> std::optional<StoredRowRef> {
+        const Bytes page = file.Read(id.page);
+        CheckTablePage(page, table);
+        Bytes moved;
+        const auto at = LocateRow(file, table, id, page, moved);
+        if (!at)
+            return std::nullopt;
+        StoredRowRef ref;
+        ref.id = id;
+        ref.dataPage = at->page;
+        ref.dataRow = at->row;
+        ref.cells = InRow(*at, [&] { return DecodeCells(at->bytes, table); });
+        return ref;
+    });
+}
+
+void ScanRows(const PageSource& file, const TableDef& table, const RowPageSink& take) {
+    const UsageMap map(file, table.usedPagesPointer);
+    const auto loadLong = [&](ByteSpan r) { return ReadLongValue(file, r); };
+    PageOfRows rows;
+    std::vector<CellView> cells;
+    Bytes moved;
+    map.ForEachPage([&](std::uint32_t p) {
+        rows.Clear();
+        OnPage(p, [&] {
+            const Bytes page = file.Read(p);
+            if (AnotherOwnersPage(file, table, page))
+                return;
+            const std::uint16_t n = RowCount(page);
+            for (std::uint16_t i = 0; i < n; ++i)
+                OnRow(i, [&] {
+                    const auto at = LocateRow(file, table, RowId{p, i}, page, moved);
+                    if (!at)
+                        return;
+                    InRow(*at, [&] { DecodeCellViews(at->bytes, table, cells); });
+                    Row& row = rows.Next(RowId{p, i});
+                    for (std::size_t k = 0; k < table.columns.size(); ++k)
+                        row.values.push_back(CellValue(table.columns[k], cells[k], loadLong));
+                });
+        });
+        if (!rows.Taken().empty())
+            take(rows.Taken());
+    });
 }
 
 std::vector<Row> ScanRows(const PageSource& file, const TableDef& table) {
-    std::vector<Row> rows;
-    for (std::uint32_t p : MapPages(file, table.usedPagesPointer)) {
-        const Bytes page = file.Read(p);
-        if (AnotherOwnersPage(file, table, p, page))
-            continue;
-        const std::uint16_t n = RowCount(page);
-        for (std::uint16_t i = 0; i < n; ++i) {
-            auto ref = RowOnPage(file, table, RowId{p, i}, page);
-            if (!ref)
-                continue;
-            Row row;
-            row.id = ref->id;
-            row.values.reserve(table.columns.size());
-            for (std::size_t k = 0; k < table.columns.size(); ++k)
-                row.values.push_back(LoadValue(file, table.columns[k], ref->cells[k]));
-            rows.push_back(std::move(row));
-        }
-    }
-    return rows;
+    std::vector<Row> all;
+    ScanRows(file, table, [&](std::span<Row> rows) {
+        all.insert(all.end(), std::make_move_iterator(rows.begin()),
+                   std::make_move_iterator(rows.end()));
+    });
+    return all;
 }
 
 } // namespace vorlek::jet

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace vorlek::jet {
 
@@ -20,7 +21,13 @@ struct StoredRowRef {
 
 // Follows overflow pointers; nullopt for a deleted slot.
 std::optional<StoredRowRef> ReadStoredRow(const PageSource& file, const TableDef& table, RowId id);
+
+// Hands the rows to `take` a data page at a time (the span lasts for the call), so that a
+// table of any size is read in the memory of one page. Damage stops the scan with FormatError,
+// naming the page; the rows of the pages before it have been handed over.
+void ScanRows(const PageSource& file, const TableDef& table, const RowPageSink& take);
 std::vector<Row> ScanRows(const PageSource& file, const TableDef& table);
+
 Value LoadValue(const PageSource& file, const Column& column, const Cell& cell);
 
 } // namespace vorlek::jet

@@ -1,14 +1,23 @@
 #include "Text.h"
 
+#include <cctype>
+
 namespace vorlek::jet {
+
+namespace {
+
+constexpr std::size_t kMarkSize = sizeof kCompressedTextMark;
+
+} // namespace
 
 std::u16string DecodeText(ByteSpan b) {
     std::u16string out;
-    if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    if (b.size() >= kMarkSize && b[0] == kCompressedTextMark[0] && b[1] == kCompressedTextMark[1]) {
+        out.reserve(b.size() - kMarkSize); // a character takes a byte at least
         bool compressed = true;
-        std::size_t i = 2;
+        std::size_t i = kMarkSize;
         while (i < b.size()) {
-            if (b[i] == 0) {
+            if (b[i] == kCompressionSwitch) {
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
@@ -17,12 +26,13 @@ std::u16string DecodeText(ByteSpan b) {
                 if (i + 1 >= b.size())
                     break;
                 out.push_back(static_cast<char16_t>(b[i] | (b[i + 1] << 8)));
-                i += 2;
+                i += kBytesPerChar;
             }
         }
         return out;
     }
-    for (std::size_t i = 0; i + 1 < b.size(); i += 2)
+    out.reserve(b.size() / kBytesPerChar);
+    for (std::size_t i = 0; i + 1 < b.size(); i += kBytesPerChar)
         out.push_back(static_cast<char16_t>(b[i] | (b[i + 1] << 8)));
     return out;
 }
@@ -33,14 +43,14 @@ Bytes EncodeText(const std::u16string& text, bool compress) {
         Append16(plain, static_cast<std::uint16_t>(c));
     if (!compress)
         return plain;
-    Bytes packed{0xFF, 0xFE};
+    Bytes packed(std::begin(kCompressedTextMark), std::end(kCompressedTextMark));
     bool compressed = true;
     for (char16_t c : text) {
-        if ((c & 0xFF) == 0)
+        if (static_cast<std::uint8_t>(c) == kCompressionSwitch)
             return plain; // its low byte would read as a mode switch
-        const bool narrow = c <= 0xFF;
+        const bool narrow = c <= kMaxNarrowChar;
         if (narrow != compressed) {
-            packed.push_back(0);
+            packed.push_back(kCompressionSwitch);
             compressed = narrow;
         }
         if (narrow)
@@ -49,6 +59,13 @@ Bytes EncodeText(const std::u16string& text, bool compress) {
             Append16(packed, static_cast<std::uint16_t>(c));
     }
     return packed.size() < plain.size() ? packed : plain;
+}
+
+std::string UpperName(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
 }
 
 } // namespace vorlek::jet

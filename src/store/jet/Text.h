@@ -6,6 +6,7 @@
 #include "Utf.h"
 
 #include <string>
+#include <string_view>
 
 namespace vorlek::jet {
 
@@ -13,5 +14,8 @@ std::u16string DecodeText(ByteSpan bytes);
 // With `compress`, the compressed form is used only where Jet would: when every character
 // allows it in its run and the result is shorter.
 Bytes EncodeText(const std::u16string& text, bool compress);
+
+// A name in upper case, for comparing names as Jet does: regardless of case (ASCII letters).
+std::string UpperName(std::string_view name);
 
 } // namespace vorlek::jet

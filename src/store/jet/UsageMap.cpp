@@ -1,107 +1,165 @@
 #include "UsageMap.h"
 
-#include "DataPage.h"
-
-#include <algorithm>
+#include <string>
 
 namespace vorlek::jet {
 
 namespace {
 
-constexpr std::size_t kMapPageBits = (kPageSize - 4) * 8;
+using namespace usagemap;
 
-struct MapRow {
-    Bytes page;
-    RowSlot slot;
-};
+void MarkBit(std::uint8_t* bitmap, std::size_t bit, bool used) {
+    const auto mask = static_cast<std::uint8_t>(1u << (bit % 8));
+    if (used)
+        bitmap[bit / 8] |= mask;
+    else
+        bitmap[bit / 8] &= static_cast<std::uint8_t>(~mask);
+}
 
-MapRow LoadMapRow(const PageReader& read, std::uint32_t pointer) {
-    MapRow m;
-    m.page = read(PointerPage(pointer));
-    Need(m.page[0] == kDataPageType);
-    m.slot = RowAt(m.page, PointerRow(pointer));
-    Need(m.slot.size() >= 1);
-    return m;
+void CheckMapPage(std::uint32_t number, ByteSpan page) {
+    if (PageType(page) != kUsageMapPageType)
+        DamagedAt(number, "a usage map names this page as its map page, but its type is " +
+                              std::to_string(PageType(page)));
+}
+
+Bytes EmptyMapPage() {
+    Bytes page(kPageSize, 0);
+    page[kPageTypeAt] = kUsageMapPageType;
+    page[kPageMarkerAt] = kPageTypeMarker;
+    return page;
 }
 
 } // namespace
 
-std::vector<std::uint32_t> MapPages(const PageSource& file, std::uint32_t pointer) {
-    const MapRow m = LoadMapRow([&](std::uint32_t p) { return file.Read(p); }, pointer);
-    const ByteSpan rec = Slice(m.page, m.slot.start, m.slot.size());
-    const std::uint32_t count = file.PageCount();
-    std::vector<std::uint32_t> pages;
-    const auto bitmap = [&](ByteSpan bits, std::uint64_t first) {
+UsageMap::UsageMap(const PageSource& pages, std::uint32_t pointer)
+    : pages_(&pages), pointer_(pointer) {
+    const std::uint32_t page = PointerPage(pointer);
+    OnPage(page, [&] {
+        rowPage_ = pages.Read(page);
+        if (PageType(rowPage_) != kDataPageType)
+            Damaged("a usage map is named here, but the page's type is " +
+                    std::to_string(PageType(rowPage_)));
+        slot_ = RowAt(rowPage_, PointerRow(pointer));
+        Need(slot_.size() >= 1, "a usage map's row is empty");
+    });
+    record_.assign(rowPage_.begin() + static_cast<std::ptrdiff_t>(slot_.start),
+                   rowPage_.begin() + static_cast<std::ptrdiff_t>(slot_.end));
+}
+
+UsageMap UsageMap::NewInline(std::uint32_t start, std::size_t bitmapBytes) {
+    UsageMap m;
+    m.record_.assign(kBitmap + bitmapBytes, 0);
+    m.record_[kKind] = kInlineMap;
+    Put32(m.record_, kStart, start);
+    return m;
+}
+
+UsageMap UsageMap::NewReference(const std::vector<std::uint32_t>& mapPages) {
+    UsageMap m;
+    m.record_.assign(kMapPages, 0);
+    m.record_[kKind] = kReferenceMap;
+    for (std::uint32_t page : mapPages)
+        Append32(m.record_, page);
+    return m;
+}
+
+std::uint8_t UsageMap::Kind() const {
+    return record_[kKind];
+}
+
+void UsageMap::ForEachPage(const std::function<void(std::uint32_t page)>& visit) const {
+    const std::uint64_t count = pages_ ? pages_->PageCount() : std::uint64_t{kLastPage} + 1;
+    const auto bitmap = [&](ByteSpan bits, std::uint64_t first, std::uint32_t where) {
         for (std::size_t i = 0; i < bits.size(); ++i) {
             if (bits[i] == 0)
                 continue;
-            for (int b = 0; b < 8; ++b) {
-                const std::uint64_t p = first + i * 8 + b;
+            for (unsigned b = 0; b < 8; ++b) {
                 if (((bits[i] >> b) & 1) == 0)
                     continue;
-                Need(p < count); // a table's page past the end: the file was cut short
-                pages.push_back(static_cast<std::uint32_t>(p));
+                const std::uint64_t p = first + i * 8 + b;
+                if (p >= count) // a page past the end: the file was cut short
+                    DamagedAt(where, "the usage map marks page " + std::to_string(p) +
+                                         ", past the end of the file (" + std::to_string(count) +
+                                         " pages)");
+                visit(static_cast<std::uint32_t>(p));
             }
         }
     };
-    if (rec[0] == 0) {
-        Need(rec.size() >= 5);
-        bitmap(rec.subspan(5), Get32(rec, 1));
-    } else if (rec[0] == 1) {
-        for (std::size_t k = 0; 1 + 4 * (k + 1) <= rec.size(); ++k) {
-            const std::uint32_t mp = Get32(rec, 1 + 4 * k);
-            if (mp == 0)
+    const std::uint32_t rowPage = PointerPage(pointer_);
+    if (Kind() == kInlineMap) {
+        if (record_.size() < kBitmap)
+            DamagedAt(rowPage, "an inline usage map of " + std::to_string(record_.size()) +
+                                   " bytes has no room for its start page");
+        bitmap(ByteSpan(record_).subspan(kBitmap), Get32(record_, kStart), rowPage);
+    } else if (Kind() == kReferenceMap) {
+        for (std::size_t k = 0; kMapPages + kMapPageEntry * (k + 1) <= record_.size(); ++k) {
+            const std::uint32_t number = Get32(record_, kMapPages + kMapPageEntry * k);
+            if (number == 0)
                 continue;
-            const Bytes mapPage = file.Read(mp);
-            Need(mapPage[0] == kUsageMapPageType);
-            bitmap(ByteSpan(mapPage).subspan(4), k * kMapPageBits);
+            Bytes read;
+            const Bytes* page = nullptr;
+            if (const auto written = mapPages_.find(number); written != mapPages_.end())
+                page = &written->second;
+            else if (pages_)
+                page = &(read = OnPage(number, [&] { return pages_->Read(number); }));
+            if (!page)
+                continue; // a new map's page that nothing was marked on
+            CheckMapPage(number, *page);
+            bitmap(ByteSpan(*page).subspan(kMapPageBitmap), k * kBitsPerMapPage, number);
         }
     } else {
-        Damaged();
+        DamagedAt(rowPage, "a usage map of unknown kind " + std::to_string(Kind()));
     }
-    // A damaged reference map may name the same map page twice.
-    std::sort(pages.begin(), pages.end());
-    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+}
+
+std::vector<std::uint32_t> UsageMap::Pages() const {
+    std::vector<std::uint32_t> pages;
+    ForEachPage([&](std::uint32_t p) { pages.push_back(p); });
     return pages;
 }
 
-std::optional<PageImage> MapWithPage(const PageReader& read, std::uint32_t pointer,
-                                     std::uint32_t page) {
-    MapRow m = LoadMapRow(read, pointer);
-    const ByteSpan rec = Slice(m.page, m.slot.start, m.slot.size());
-    if (rec[0] == 0) {
-        if (rec.size() < 5)
-            return std::nullopt;
-        const std::uint32_t start = Get32(rec, 1);
-        if (page < start || page - start >= (rec.size() - 5) * 8)
-            return std::nullopt;
-        const std::size_t bit = page - start;
-        m.page[m.slot.start + 5 + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
-        return PageImage{PointerPage(pointer), std::move(m.page)};
-    }
-    if (rec[0] != 1)
-        return std::nullopt;
-    const std::size_t k = page / kMapPageBits;
-    if (1 + 4 * (k + 1) > rec.size())
-        return std::nullopt;
-    const std::uint32_t mp = Get32(rec, 1 + 4 * k);
-    if (mp == 0)
-        return std::nullopt;
-    Bytes mapPage = read(mp);
-    Need(mapPage[0] == kUsageMapPageType);
-    const std::size_t bit = page % kMapPageBits;
-    mapPage[4 + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
-    return PageImage{mp, std::move(mapPage)};
+Bytes& UsageMap::MapPage(std::uint32_t number) {
+    if (const auto it = mapPages_.find(number); it != mapPages_.end())
+        return it->second;
+    Bytes page = pages_ ? OnPage(number, [&] { return pages_->Read(number); }) : EmptyMapPage();
+    CheckMapPage(number, page);
+    return mapPages_.emplace(number, std::move(page)).first->second;
 }
 
-Bytes InlineMap(std::uint32_t start, const std::vector<std::uint32_t>& pages,
-                std::size_t bitmapBytes) {
-    Bytes rec(5 + bitmapBytes, 0);
-    Put32(rec, 1, start);
-    for (std::uint32_t p : pages)
-        if (p >= start && p - start < bitmapBytes * 8)
-            rec[5 + (p - start) / 8] |= static_cast<std::uint8_t>(1u << ((p - start) % 8));
-    return rec;
+bool UsageMap::SetPage(std::uint32_t page, bool used) {
+    if (Kind() == kInlineMap) {
+        if (record_.size() < kBitmap)
+            return false;
+        const std::uint32_t start = Get32(record_, kStart);
+        if (page < start || page - start >= (record_.size() - kBitmap) * 8)
+            return false;
+        MarkBit(record_.data() + kBitmap, page - start, used);
+        recordWritten_ = true;
+        return true;
+    }
+    if (Kind() != kReferenceMap)
+        return false;
+    const std::size_t k = page / kBitsPerMapPage;
+    if (kMapPages + kMapPageEntry * (k + 1) > record_.size())
+        return false;
+    const std::uint32_t number = Get32(record_, kMapPages + kMapPageEntry * k);
+    if (number == 0)
+        return false;
+    MarkBit(MapPage(number).data() + kMapPageBitmap, page % kBitsPerMapPage, used);
+    return true;
+}
+
+std::vector<PageImage> UsageMap::Images() const {
+    std::vector<PageImage> images;
+    if (recordWritten_ && pages_) {
+        Bytes page = rowPage_;
+        std::copy(record_.begin(), record_.end(),
+                  page.begin() + static_cast<std::ptrdiff_t>(slot_.start));
+        images.push_back({PointerPage(pointer_), std::move(page)});
+    }
+    for (const auto& [number, bytes] : mapPages_)
+        images.push_back({number, bytes});
+    return images;
 }
 
 } // namespace vorlek::jet

@@ -1,13 +1,16 @@
-// Usage maps: which pages belong to a table. Inline maps (type 0) carry a start page and a
-// bitmap; reference maps (type 1) list pages of type 0x05 that carry the bitmap.
+// Usage maps: the pages that belong to something (a table, its pages with room, a long-value
+// column's pages, the database's free pages). An inline map keeps a start page and a bitmap in
+// its row; a reference map lists map pages of their own, each the bitmap of one range of pages.
+// One type reads both kinds and sets or clears a page in either.
 #pragma once
 
 #include "Bytes.h"
+#include "DataPage.h"
 #include "PageSource.h"
 
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <map>
 #include <vector>
 
 namespace vorlek::jet {
@@ -17,19 +20,43 @@ struct PageImage {
     Bytes bytes;
 };
 
-// Pages marked in the map the pointer (a tdef's used/free-pages field) names, ascending.
-// A marked page beyond the end of the file is damage.
-std::vector<std::uint32_t> MapPages(const PageSource& file, std::uint32_t pointer);
+class UsageMap {
+public:
+    // The map kept in the row `pointer` names (a table definition's map pointer), read through
+    // `pages`, which must outlive it. Throws FormatError when the pointer names no row.
+    UsageMap(const PageSource& pages, std::uint32_t pointer);
+    // A new inline map covering 8 pages per bitmap byte from `start`, none marked.
+    static UsageMap NewInline(std::uint32_t start,
+                              std::size_t bitmapBytes = usagemap::kAccessBitmapBytes);
+    // A new reference map whose k-th map page, covering the k-th range of pages, is
+    // `mapPages[k]` (0: that range is not mapped), none marked.
+    static UsageMap NewReference(const std::vector<std::uint32_t>& mapPages);
 
-using PageReader = std::function<Bytes(std::uint32_t page)>;
+    // The marked pages, ascending. A marked page beyond the end of the file is damage.
+    void ForEachPage(const std::function<void(std::uint32_t page)>& visit) const;
+    std::vector<std::uint32_t> Pages() const;
 
-// The page to write so that `page` is marked in the map; nullopt when the map cannot cover it.
-// Pages come from `read`, so that changes not yet written are built upon.
-std::optional<PageImage> MapWithPage(const PageReader& read, std::uint32_t pointer,
-                                     std::uint32_t page);
+    // Marks `page` used or not; false, changing nothing, when the map does not cover it.
+    bool SetPage(std::uint32_t page, bool used);
 
-// An inline map record covering pages [start, start + 8 * bitmapBytes).
-Bytes InlineMap(std::uint32_t start, const std::vector<std::uint32_t>& pages,
-                std::size_t bitmapBytes = 64);
+    // The map's record, as its row keeps it.
+    const Bytes& Record() const { return record_; }
+    // The pages SetPage wrote to, as they are to be written: the row's page for an inline map
+    // read from a file, the map pages for a reference map.
+    std::vector<PageImage> Images() const;
+
+private:
+    UsageMap() = default;
+    std::uint8_t Kind() const;
+    Bytes& MapPage(std::uint32_t number);
+
+    const PageSource* pages_ = nullptr; // none for a new map
+    std::uint32_t pointer_ = 0;
+    Bytes rowPage_;
+    RowSlot slot_;
+    Bytes record_;
+    bool recordWritten_ = false;
+    std::map<std::uint32_t, Bytes> mapPages_; // reference maps: the map pages SetPage wrote to
+};
 
 } // namespace vorlek::jet

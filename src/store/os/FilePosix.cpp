@@ -39,9 +39,12 @@ FileProblem ProblemOf(int error) {
     }
 }
 
+// The operation, the path, the system's words and its number for what went wrong.
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error = errno) {
     const std::string reason = std::strerror(error);
-    throw FileError(ProblemOf(error), what + " '" + path + "': " + reason, reason);
+    throw FileError(ProblemOf(error),
+                    what + " '" + path + "': " + reason + " (errno " + std::to_string(error) + ")",
+                    reason);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -66,7 +69,7 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                Fail("read at " + std::to_string(offset + done) + " of", path_);
+                Fail("read at offset " + std::to_string(offset + done) + " of", path_);
             if (n == 0)
                 break;
             done += static_cast<std::size_t>(n);
@@ -82,7 +85,7 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                Fail("write at " + std::to_string(offset + done) + " of", path_,
+                Fail("write at offset " + std::to_string(offset + done) + " of", path_,
                      n == 0 ? ENOSPC : errno);
             done += static_cast<std::size_t>(n);
         }
