@@ -43,7 +43,9 @@ if [ "$mode" = run ]; then
     exec build/bin/vorlek
 fi
 
+# The fuzz targets replay their committed seeds here, the same on every run; fuzzing itself
+# needs the instrumented build of its own: tests/fuzz/run-long.sh MINUTES.
 CC=clang CXX=clang++ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DVORLEK_SANITIZE=ON -DVORLEK_FUZZ=ON -DVORLEK_WERROR=ON
+    -DVORLEK_SANITIZE=ON -DVORLEK_FUZZ=OFF -DVORLEK_WERROR=ON
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure -j2

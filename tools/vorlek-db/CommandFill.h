@@ -8,7 +8,7 @@
 
 namespace vorlek::db {
 
-int RunFill(const Args& args, std::ostream& out, std::ostream& err);
+int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs);
 
 extern const std::array<Command, 1> kFillCommands;
 
