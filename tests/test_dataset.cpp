@@ -287,6 +287,66 @@ private slots:
         q.EnableControls();
         QCOMPARE(events, std::vector<DataEvent>{DataEvent::DataSetChanged});
     }
+
+    // A post refused because another program changed the row reads the table again: the edit
+    // keeps the user's values, and abandoning it shows what the file holds now.
+    void aPostRefusedForAChangedRowReadsTheTableAgain() {
+        testing::MemoryFileSystem fs;
+        jet::CreateDatabase(kDatabaseFileName, ChannelTables(true), fs);
+        ChannelComponents db(Connection::JetOpener(fs));
+        db.OpenChannelDatabase(kDatabaseFileName);
+        Query& q = db.ADOQ_SatList;
+        q.MoveTo(2);
+        q.Edit();
+        db.ADOQ_SatListDescr.SetText(u"Mine");
+        auto other = jet::Database::Open(kDatabaseFileName, fs);
+        const jet::TableDef& table = other->Table("T_SatList");
+        const auto rows = other->ReadRows(table);
+        for (const std::size_t r : {2, 5}) {
+            auto after = rows[r].values;
+            after[1] = U(r == 2 ? u"Theirs" : u"Also theirs");
+            other->UpdateRow(table, rows[r], after);
+        }
+
+        QCOMPARE(ErrorOf([&] { q.Post(); }), QString(jet::msg::kRowChanged));
+        QCOMPARE(q.State(), DataSetState::Edit);
+        QCOMPARE(db.ADOQ_SatListDescr.AsText(), U(u"Mine"));
+        QCOMPARE(q.ValueAt(5, db.ADOQ_SatListDescr), jet::Value{U(u"Also theirs")});
+        q.Cancel();
+        QCOMPARE(q.RecNo(), 2);
+        QCOMPARE(db.ADOQ_SatListDescr.AsText(), U(u"Theirs"));
+    }
+
+    // Reading the file again says whether another program changed a value; the window's own
+    // writes are no such change. The row in editing keeps the user's values.
+    void aRereadTellsAnotherProgramsChange() {
+        testing::MemoryFileSystem fs;
+        jet::CreateDatabase(kDatabaseFileName, ChannelTables(true), fs);
+        ChannelComponents db(Connection::JetOpener(fs));
+        db.OpenChannelDatabase(kDatabaseFileName);
+        QVERIFY(!db.RereadChannelDatabase());
+        db.ADOQ_SatList.MoveTo(1);
+        db.ADOQ_SatList.Edit();
+        db.ADOQ_SatListDescr.SetText(u"Ours");
+        db.ADOQ_SatList.Post();
+        QVERIFY(!db.RereadChannelDatabase());
+
+        db.ADOQ_TPList.MoveTo(9);
+        db.ADOQ_TPList.Edit();
+        db.ADOQ_TPListFrequency.SetInteger(12000);
+        auto other = jet::Database::Open(kDatabaseFileName, fs);
+        const jet::TableDef& polTypes = other->Table("T_PolType");
+        const jet::Row horizontal = other->ReadRows(polTypes)[0];
+        auto renamed = horizontal.values;
+        renamed[1] = U(u"Yatay");
+        other->UpdateRow(polTypes, horizontal, renamed);
+        QVERIFY(db.RereadChannelDatabase());
+        QCOMPARE(db.ADOQ_PolType.ValueAt(0, db.ADOQ_PolTypeDescr), jet::Value{U(u"Yatay")});
+        QCOMPARE(db.ADOQ_TPList.RecNo(), 9);
+        QCOMPARE(db.ADOQ_TPList.State(), DataSetState::Edit);
+        QCOMPARE(db.ADOQ_TPListFrequency.AsInteger(), 12000);
+        QVERIFY(!db.RereadChannelDatabase());
+    }
 };
 
 QTEST_APPLESS_MAIN(TestDataset)
