@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -33,6 +34,40 @@ QString ApplicationTitle(const QString& executablePath) {
     if (name.isEmpty())
         return name;
     return name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+QString PlainReason(const jet::FileCause& cause) {
+    const QString path = QString::fromStdString(cause.path);
+    switch (cause.problem) {
+    case os::FileProblem::NoSpace:
+        return QCoreApplication::translate("ErrorBox", "No space left on the disk that holds %1.")
+            .arg(path);
+    case os::FileProblem::Folder:
+        return QCoreApplication::translate("ErrorBox", "%1 is a folder, not a database file.")
+            .arg(path);
+    case os::FileProblem::NotAFile:
+        return QCoreApplication::translate("ErrorBox", "%1 is not a database file.").arg(path);
+    case os::FileProblem::Denied:
+        return QCoreApplication::translate("ErrorBox", "You may not read %1.").arg(path);
+    default:
+        return {};
+    }
+}
+
+// The developer's detail goes to standard error, never into the box.
+std::string ErrorBoxMessage(const std::exception& error) {
+    std::string message = error.what();
+    const auto* jet = dynamic_cast<const jet::JetError*>(&error);
+    if (!jet)
+        return message;
+    if (!jet->Detail().empty())
+        std::fprintf(stderr, "vorlek: %s (%s)\n", error.what(), jet->Detail().c_str());
+    if (jet->Cause()) {
+        const QString reason = PlainReason(*jet->Cause());
+        if (!reason.isEmpty())
+            message += ' ' + reason.toStdString();
+    }
+    return message;
 }
 
 namespace {
@@ -72,7 +107,7 @@ bool RunShowingErrors(const std::function<void()>& action,
         action();
         return true;
     } catch (const std::exception& error) {
-        const std::string message = error.what();
+        const std::string message = ErrorBoxMessage(error);
         if (beforeShowing)
             beforeShowing();
         ShowErrorBox(message);
