@@ -148,6 +148,7 @@ private slots:
         QCOMPARE(form.size(), QSize(505, 713));
         QCOMPARE(form.cxGrid1->geometry(), QRect(8, 40, 481, 585));
         QCOMPARE(form.cxPB_Sat->geometry(), QRect(8, 8, 481, 21));
+        QCOMPARE(form.BT_SEND->geometry(), QRect(344, 0, 145, 33));
         QVERIFY(!form.PageScroll->verticalScrollBar()->isVisible());
         QVERIFY(!form.PageScroll->horizontalScrollBar()->isVisible());
 
@@ -165,6 +166,9 @@ private slots:
         QVERIFY(form.PageScroll->verticalScrollBar()->isVisible());
         QVERIFY(form.PageScroll->horizontalScrollBar()->isVisible());
         QVERIFY(form.cxGrid1->height() >= 150);
+        // UPLOAD stays whole, clear of Connect.
+        QVERIFY(form.rect().contains(form.BT_SEND->geometry()));
+        QVERIFY(!form.BT_SEND->geometry().intersects(form.BT_CONNECT->geometry()));
     }
 
     // --- The keyboard alone ---

@@ -33,6 +33,10 @@ constexpr QRect kGridPlace(8, 40, 481, 585);
 constexpr int kGridLeastHeight = 150;
 constexpr int kPageMargin = 8;
 
+// UPLOAD's designed left edge, and the room to its right on the designed window.
+constexpr int kUploadLeft = 344;
+constexpr int kUploadRightMargin = 505 - (344 + 145);
+
 // TabSheet2. A page shorter than designed (a small screen) makes the grid shorter, which
 // scrolls its own rows; only below a few rows does the page scroll.
 class EditorPage final : public QWidget {
@@ -149,7 +153,7 @@ void TForm1::CreateComponents() {
 
     BT_SEND = new QPushButton(tr("UPLOAD"), this);
     BT_SEND->setObjectName(QStringLiteral("BT_SEND"));
-    BT_SEND->setGeometry(344, 0, 145, 33);
+    BT_SEND->setGeometry(kUploadLeft, 0, 145, 33);
     BT_SEND->setFont(WindowFont(15, true));
 
     Label1 = new QLabel(tr("FINISH"), this);
@@ -219,6 +223,12 @@ void TForm1::Place(const vorlek::ui::WindowPlacement& placement) {
     move(placement.x, placement.y);
     setFixedSize(placement.width, placement.height);
     PageControl1->setGeometry(0, 40, placement.width, std::max(placement.height - 40, 0));
+    // On a window narrower than designed, UPLOAD moves left to stay whole, into FINISH's place
+    // if it must, but never onto Connect.
+    const int rightOfConnect = BT_CONNECT->geometry().right() + 1 + 5;
+    BT_SEND->move(std::clamp(placement.width - kUploadRightMargin - BT_SEND->width(),
+                             rightOfConnect, kUploadLeft),
+                  0);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
