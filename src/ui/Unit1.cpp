@@ -137,6 +137,7 @@ void TForm1::CreateComponents() {
     TabSheet2 = page;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageScroll->setWidget(TabSheet2);
+    TabSheet2->setAutoFillBackground(false); // the page's own look shows through, as designed
     PageControl1->addTab(PageScroll, tr("Transponder Editor"));
     PageControl1->setCurrentWidget(PageScroll);
 
