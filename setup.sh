@@ -14,11 +14,13 @@ run | test) ;;
     ;;
 esac
 
-# qt6-l10n-tools runs lupdate/lrelease; qt6-tools-dev lets CMake find them.
+# qt6-l10n-tools runs lupdate/lrelease; qt6-tools-dev lets CMake find them. vorlek-db reads
+# .xlsx with minizip and writes it with libxlsxwriter, both found through pkg-config.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-l10n-tools qt6-tools-dev
-    libgl-dev fonts-wine fonts-dejavu-core)
+    libgl-dev fonts-wine fonts-dejavu-core pkg-config libminizip-dev libxlsxwriter-dev)
 if [ "$mode" = test ]; then
     # dpkg-dev (dpkg-shlibdeps), lintian, appstream and desktop-file-utils check the package.
+    # The round trip through LibreOffice (libreoffice-calc-nogui) runs where it is installed.
     packages+=(clang libclang-rt-14-dev mdbtools dpkg-dev lintian appstream desktop-file-utils)
 fi
 

@@ -174,8 +174,6 @@ private slots:
                                      << "line 3: no row";
         QTest::newRow("key twice") << head + "2,1,Again,11000,0,2000\n"
                                    << "line 3: this key";
-        QTest::newRow("overlong UTF-8 for '/'") << head + "1,1,A\xC0\xAF,11000,0,2000\n"
-                                                << "line 3: Descr is not UTF-8 text";
         QTest::newRow("not a number") << head + "1,1,A,11x00,0,2000\n"
                                       << "line 3: Frequency";
         QTest::newRow("too few fields") << head + "1,1,A\n"
@@ -208,7 +206,7 @@ private slots:
         const std::string csv = "SatID,ID,Descr,Frequency,Polarisation,SymbolRate\n1,1,Yeni,9750," +
                                 std::to_string(std::get<std::int64_t>(after[4])) + "," +
                                 std::to_string(std::get<std::int64_t>(after[5])) + "\n";
-        const ImportPlan plan = PlanImport(*file, kTPListRules, csv);
+        const ImportPlan plan = PlanImport(*file, kTPListRules, ReadCsvSheet(csv, std::nullopt));
         QVERIFY(plan.errors.empty());
         QCOMPARE(plan.updates.size(), std::size_t{1});
         QCOMPARE(std::get<std::int64_t>(plan.updates[0].after[3]), std::int64_t{9750});

@@ -6,6 +6,7 @@
 #include "Meter.h"
 #include "PtyPair.h"
 #include "Unit1.h"
+#include "UploadSequencer.h"
 #include "jet/Messages.h"
 #include "support/ChannelFiles.h"
 #include "support/MeterRun.h"
@@ -29,11 +30,6 @@ using testing::Unwritable;
 
 const QColor kLime(0, 255, 0);
 constexpr int kUploadMs = 90000;
-
-void Connect(TForm1& form, const QString& port) {
-    form.CB_Port->setEditText(port);
-    QTest::mouseClick(form.BT_CONNECT, Qt::LeftButton);
-}
 
 QByteArray FileBytes(const QString& path) {
     QFile f(path);
@@ -212,10 +208,17 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!form.CPD.IsOpen(), 5000);
         QVERIFY(form.BT_CONNECT->palette().color(QPalette::ButtonText) != kLime);
+        // Said in the bar, the system's reason in Connect's tooltip.
+        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
+        const QString why = form.BT_CONNECT->toolTip();
+        QVERIFY2(why.startsWith("Not connected: ") && why.size() > 15, qPrintable(why));
+        QTest::qWait(TForm1::kNoAnswerMs + 200); // the frame out before the loss is not waited for
+        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
         const int stoppedAt = form.cxPB_Sat->value();
         QTest::mouseClick(form.BT_SEND, Qt::LeftButton); // sends into a closed port: nothing
         QTest::qWait(200);
         QCOMPARE(form.cxPB_Sat->value(), stoppedAt);
+        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Not connected"));
         QVERIFY(!form.Timer1->isActive());
         QVERIFY(errors.texts.isEmpty());
 
@@ -224,6 +227,7 @@ private slots:
         Connect(form, next.path);
         QVERIFY(form.CPD.IsOpen());
         QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), kLime);
+        QCOMPARE(form.cxPB_Sat->text(), QString::fromStdString(vorlek::ProgressText(stoppedAt)));
         form.close();
     }
 
@@ -293,27 +297,35 @@ private slots:
 
     void refusedWriteLeavesTheFileAsItWas_data() {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("read-only file") << "read-only"
-                                        << "Cannot update.  Database or object is read-only.";
+        QTest::addColumn<bool>("backedUp");   // this run has written, and so backed the file up
+        QTest::addColumn<QString>("message"); // "backup": the backup's refusal
+        QTest::newRow("read-only file")
+            << "read-only" << false << "Cannot update.  Database or object is read-only.";
+        // The run's first write copies the file whole before anything else.
+        QTest::newRow("disk full for the backup") << "full:0" << false << "backup";
         // A limit of 0 refuses every write; the page's own offset refuses the
         // row's page and no other.
         // Jet's text, then the system's reason in plain words (%1: the database file).
         const QString full = "Disk or network error. No space left on the disk that holds %1.";
-        QTest::newRow("disk full at the start") << "full:0" << full;
-        QTest::newRow("disk full from the row's page") << "full:page" << full;
+        QTest::newRow("disk full at the start") << "full:0" << true << full;
+        QTest::newRow("disk full from the row's page") << "full:page" << true << full;
         // The file has to grow: the row fits on no page of its table any more.
-        QTest::newRow("disk full for a new page") << "full:grow" << full;
+        QTest::newRow("disk full for a new page") << "full:grow" << false << full;
     }
     void refusedWriteLeavesTheFileAsItWas() {
         QFETCH(QString, fault);
+        QFETCH(bool, backedUp);
         QFETCH(QString, message);
         QTemporaryDir dir;
         const QString db = testing::CreateChannelFile(dir.path());
+        const QString backup = db + ".bak";
+        if (message == "backup")
+            message = "Cannot update.  Database or object is read-only. Its backup '" + backup +
+                      "' could not be written: File too large.";
         const int growing = fault == "full:grow" ? FillTransponderPages(db) : -1;
         if (fault == "full:grow")
             QVERIFY(growing >= 0);
-        const QByteArray before = FileBytes(db);
+        const QByteArray original = FileBytes(db);
 
         std::unique_ptr<Unwritable> readOnly;
         if (fault == "read-only") {
@@ -327,6 +339,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(errors.texts.isEmpty());
         QVERIFY(form.ADOQ_SatList.Active());
+        if (backedUp) {
+            EditInGrid(form, 9, QStringLiteral("Önce"));
+            QVERIFY(errors.texts.isEmpty());
+            QCOMPARE(FileBytes(backup), original);
+        }
+        const QByteArray before = FileBytes(db);
 
         std::unique_ptr<FileSizeLimit> limit;
         if (fault.startsWith("full:")) {
@@ -352,6 +370,11 @@ private slots:
             QCOMPARE(form.ADOQ_SatListDescr.AsText(), std::u16string(u"Yeni Uydu"));
         }
         QCOMPARE(FileBytes(db), before);
+        // No half-made copy is left beside the file, and an earlier backup stays.
+        QCOMPARE(QDir(dir.path()).entryList({"VorlekII.mdb.bak*"}, QDir::Files),
+                 backedUp || growing >= 0 ? QStringList{"VorlekII.mdb.bak"} : QStringList());
+        if (backedUp)
+            QCOMPARE(FileBytes(backup), original);
         form.close();
     }
 

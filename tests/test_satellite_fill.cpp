@@ -351,10 +351,16 @@ private slots:
         QTemporaryDir dir;
         const QString db = dir.filePath("VorlekII.mdb");
         jet::CreateDatabase(db.toStdString(), store::ChannelTables(true));
+        const auto bytesOf = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytesOf(db);
         std::ostringstream out, err;
         const std::vector<std::string> argv{"vorlek-db",         "fill",  db.toStdString(), "3",
                                             kList.toStdString(), "30.0W", "11811V"};
         QCOMPARE(db::RunTool(argv, out, err, db::kFillCommands), 0);
+        QCOMPARE(bytesOf(db + ".bak"), before); // the way back: the file as the fill found it
         QCOMPARE(QString::fromStdString(out.str()),
                  QStringLiteral("satellite 3: \"Hispasat 30W-5\", from \"Hispasat 30W-5/30W-6 "
                                 "(30.0W)\" (line 29)\n"

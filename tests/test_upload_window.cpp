@@ -17,11 +17,6 @@ namespace {
 
 const QColor kLime(0, 255, 0);
 
-void Connect(TForm1& form, const QString& port) {
-    form.CB_Port->setEditText(port);
-    QTest::mouseClick(form.BT_CONNECT, Qt::LeftButton);
-}
-
 } // namespace
 
 class TestUploadWindow : public QObject {
@@ -162,6 +157,62 @@ private slots:
         const QByteArray received = pty.ReadUntilQuiet();
         QVERIFY(received.size() < queued);
         QVERIFY(!received.contains(char(vorlek::kStartByte)));
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    // UPLOAD with no port open sends nothing and says so in the bar; a
+    // connection puts the percentage back.
+    void uploadWithoutAConnection() {
+        QTemporaryDir dir;
+        testing::CreateChannelFile(dir.path());
+        ShownErrors errors;
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        form.show();
+        form.SetProgress(144);
+        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
+        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Not connected"));
+        QCOMPARE(form.cxPB_Sat->value(), 144);
+        QVERIFY(errors.texts.isEmpty());
+
+        PtyPair pty;
+        QVERIFY(pty.Ok());
+        Connect(form, pty.path);
+        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("50 %"));
+        QCOMPARE(pty.ReadAll(), QByteArray());
+    }
+
+    // A meter that never answers: after about two seconds the bar says so,
+    // and nothing is sent again by itself. The next acknowledgement puts the
+    // percentage back and is answered as always.
+    void aMeterThatNeverAnswers() {
+        QTemporaryDir dir;
+        testing::CreateChannelFile(dir.path());
+        PtyPair pty;
+        QVERIFY(pty.Ok());
+        ShownErrors errors;
+        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        form.show();
+        Connect(form, pty.path);
+        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray sent;
+        QTRY_COMPARE_WITH_TIMEOUT((sent += pty.ReadAll()).size(), qsizetype(vorlek::kFrameSize),
+                                  1000);
+        QTest::qWait(TForm1::kNoAnswerMs * 3 / 4 - static_cast<int>(clock.elapsed()));
+        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("0 %"));
+        QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->text(), QStringLiteral("No answer from the meter"),
+                                  TForm1::kNoAnswerMs);
+        QTest::qWait(TForm1::kNoAnswerMs);
+        QCOMPARE(pty.ReadAll(), QByteArray()); // no resending
+
+        const auto ack = vorlek::meter::BuildAck(0x0800);
+        QCOMPARE(::write(pty.master, ack.data(), ack.size()), ssize_t(ack.size()));
+        QTRY_COMPARE(form.cxPB_Sat->text(), QStringLiteral("0 %"));
+        sent.clear();
+        QTRY_COMPARE((sent += pty.ReadAll()).size(), qsizetype(vorlek::kFrameSize)); // satellite 2
+        QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->text(), QStringLiteral("No answer from the meter"),
+                                  TForm1::kNoAnswerMs * 2);
         QVERIFY(errors.texts.isEmpty());
     }
 

@@ -18,11 +18,6 @@ void Write(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-jet::Value Field(const QString& path, const char* table, std::size_t row, std::size_t column) {
-    auto db = jet::Database::Open(path.toStdString());
-    return db->ReadRows(db->Table(table))[row].values[column];
-}
-
 jet::Value Text(const char16_t* s) {
     return std::u16string(s);
 }
@@ -34,12 +29,8 @@ class TestVorlekDbRules : public QObject {
     QTemporaryDir dir{jettest::ScratchTemplate()};
     QString db, csv;
 
-    // The arguments with %db and %csv filled in.
     jettest::ToolResult Tool(const QStringList& args) {
-        std::vector<std::string> filled;
-        for (QString a : args)
-            filled.push_back(a.replace("%db", db).replace("%csv", csv).toStdString());
-        return jettest::Tool(filled);
+        return jettest::ToolWith(args, {{"%db", db}, {"%csv", csv}});
     }
 
 private slots:
@@ -96,7 +87,7 @@ private slots:
         QTest::newRow("import ID,Descr without a table")
             << QStringList{"import", "%db", "%csv"} << QByteArray("ID,Descr\n1,Vertical\n")
             << QStringList{"line 1: the header ID,Descr is both T_SatList's and T_PolType's",
-                           "vorlek-db import FILE TABLE CSV"};
+                           "vorlek-db import FILE TABLE IN"};
         QTest::newRow("import a polarisation ID")
             << QStringList{"import", "%db", "T_PolType", "%csv"}
             << QByteArray("ID,Descr\n0,Horizontal\n2,Circular\n")
@@ -108,7 +99,9 @@ private slots:
         QTest::newRow("import another table's export")
             << QStringList{"import", "%db", "T_PolType", "%csv"}
             << tpHeader + "1,1,A,11000,0,2000\n"
-            << QStringList{"line 1: the header is not T_PolType's (ID,Descr)"};
+            << QStringList{
+                   "line 1: the header is \"SatID,ID,Descr,Frequency,Polarisation,SymbolRate\", "
+                   "read as UTF-8 with separator \",\"; T_PolType's is ID,Descr"};
         QTest::newRow("import a table without rules")
             << QStringList{"import", "%db", "MSysObjects", "%csv"} << QByteArray("Id\n1\n")
             << QStringList{"MSysObjects cannot be imported"};
@@ -131,10 +124,10 @@ private slots:
         auto r = Tool(
             tp + QStringList{"Descr=", "Frequency=12750", "SymbolRate=2000", "Polarisation=0"});
         QVERIFY2(r.status == 0, r.err.c_str());
-        QVERIFY(Field(db, "T_TPList", 10, 2) == jet::Value{}); // a name may be emptied
-        QVERIFY(Field(db, "T_TPList", 10, 3) == jet::Value{std::int64_t{12750}});
-        QVERIFY(Field(db, "T_TPList", 10, 5) == jet::Value{std::int64_t{2000}});
-        QVERIFY(Field(db, "T_TPList", 10, 4) == jet::Value{std::int64_t{0}});
+        QVERIFY(jettest::FieldOf(db, "T_TPList", 10, 2) == jet::Value{}); // a name may be emptied
+        QVERIFY(jettest::FieldOf(db, "T_TPList", 10, 3) == jet::Value{std::int64_t{12750}});
+        QVERIFY(jettest::FieldOf(db, "T_TPList", 10, 5) == jet::Value{std::int64_t{2000}});
+        QVERIFY(jettest::FieldOf(db, "T_TPList", 10, 4) == jet::Value{std::int64_t{0}});
 
         // A stored value beyond the limits that the command leaves as it is is not judged.
         auto file = jet::Database::Open(db.toStdString());
@@ -146,7 +139,7 @@ private slots:
         file.reset();
         r = Tool({"set", "%db", "T_TPList", "SatID=1,ID=1", "Frequency=9750", "Descr=Yeni"});
         QVERIFY2(r.status == 0, r.err.c_str());
-        QVERIFY(Field(db, "T_TPList", 0, 2) == Text(u"Yeni"));
+        QVERIFY(jettest::FieldOf(db, "T_TPList", 0, 2) == Text(u"Yeni"));
     }
 
     void importTakesPolarisationNamesAndAByteOrderMark_data() {
@@ -177,18 +170,18 @@ private slots:
         Write(this->csv, csv);
         const auto r = Tool(args);
         QVERIFY2(r.status == 0, r.err.c_str());
-        QCOMPARE(r.out, std::string("1 row changed\n"));
-        QVERIFY(Field(db, table.toStdString().c_str(), std::size_t(row), std::size_t(column)) ==
-                jet::Value{name.toStdU16String()});
+        QVERIFY2(r.out.ends_with("\n1 row changed\n"), r.out.c_str()); // after the change's line
+        QVERIFY(jettest::FieldOf(db, table.toStdString().c_str(), std::size_t(row),
+                                 std::size_t(column)) == jet::Value{name.toStdU16String()});
     }
 
     void createEmptyNamesThePolarisations() {
         QFile::remove(db);
         QCOMPARE(Tool({"create", "--empty", "%db"}).status, 0);
-        QVERIFY(Field(db, "T_PolType", 0, 1) == Text(u"Horizontal"));
-        QVERIFY(Field(db, "T_PolType", 1, 1) == Text(u"Vertical"));
-        QVERIFY(Field(db, "T_SatList", 0, 1) == jet::Value{});
-        QVERIFY(Field(db, "T_TPList", 255, 3) == jet::Value{});
+        QVERIFY(jettest::FieldOf(db, "T_PolType", 0, 1) == Text(u"Horizontal"));
+        QVERIFY(jettest::FieldOf(db, "T_PolType", 1, 1) == Text(u"Vertical"));
+        QVERIFY(jettest::FieldOf(db, "T_SatList", 0, 1) == jet::Value{});
+        QVERIFY(jettest::FieldOf(db, "T_TPList", 255, 3) == jet::Value{});
     }
 };
 

@@ -48,6 +48,9 @@ public:
     void RenameNoReplace(const std::string& from, const std::string& to) override {
         real_.RenameNoReplace(from, to);
     }
+    void RenameReplacing(const std::string& from, const std::string& to) override {
+        real_.RenameReplacing(from, to);
+    }
     void SyncFolderOf(const std::string& path) override {
         if (!IsJournal(path))
             real_.SyncFolderOf(path);

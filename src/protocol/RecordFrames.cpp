@@ -15,6 +15,20 @@ constexpr DeviceLetter kDeviceLetters[] = {
     {0xE7, 0x60}, {0xF0, 0x7B}, {0xFD, 0x7C}, {0xF6, 0x7D}, {0xFE, 0x7E}, {0xFC, 0x7F},
 };
 
+using ByteTable = std::array<std::uint8_t, 256>;
+
+// Every byte to itself but the mapped ones: looked up for each letter of every name sent.
+constexpr ByteTable DeviceTable(bool toDevice) {
+    ByteTable table{};
+    for (std::size_t b = 0; b < table.size(); ++b)
+        table[b] = static_cast<std::uint8_t>(b);
+    for (const DeviceLetter& m : kDeviceLetters)
+        table[toDevice ? m.letter : m.device] = toDevice ? m.device : m.letter;
+    return table;
+}
+constexpr ByteTable kToDevice = DeviceTable(true);
+constexpr ByteTable kFromDevice = DeviceTable(false);
+
 // A name that sorts before a blank (empty, or led by a control byte) is
 // replaced by the prefix and the two-digit key: SAT01, TP08.
 std::string NameOrDefault(std::string_view name, const char* prefix, int key) {
@@ -27,6 +41,12 @@ void PutName(RecordFrame& f, std::size_t at, std::size_t size, std::string text)
     text.resize(std::max(text.size(), size), ' ');
     for (std::size_t i = 0; i < size; ++i)
         f[at + i] = ToDeviceChar(static_cast<std::uint8_t>(text[i]));
+}
+
+constexpr std::uint32_t kPolarisationBit = 0x8000;
+
+std::int32_t Word(const std::uint8_t* p) {
+    return p[0] << 8 | p[1];
 }
 
 void PutWord(RecordFrame& f, std::size_t at, std::uint32_t word) {
@@ -49,19 +69,11 @@ void Seal(RecordFrame& f) {
 } // namespace
 
 std::uint8_t ToDeviceChar(std::uint8_t b) {
-    for (const auto& m : kDeviceLetters) {
-        if (m.letter == b)
-            return m.device;
-    }
-    return b;
+    return kToDevice[b];
 }
 
 std::uint8_t FromDeviceChar(std::uint8_t b) {
-    for (const auto& m : kDeviceLetters) {
-        if (m.device == b)
-            return m.letter;
-    }
-    return b;
+    return kFromDevice[b];
 }
 
 std::uint8_t CheckByte(const std::uint8_t* bytes, std::size_t count) {
@@ -88,12 +100,26 @@ std::optional<RecordFrame> BuildTPFrame(std::int32_t slot, const TransponderValu
     const std::int32_t symbolRate = std::clamp(tp.symbolRate, kMinSymbolRate, kMaxSymbolRate);
     const std::int32_t frequency = std::clamp(tp.frequency, kMinFrequency, kMaxFrequency);
     const std::uint32_t word =
-        static_cast<std::uint32_t>(frequency) | (polarisation > 0 ? 0x8000u : 0u);
+        static_cast<std::uint32_t>(frequency) | (polarisation > 0 ? kPolarisationBit : 0u);
     PutWord(f, 4, word);
     PutWord(f, 6, static_cast<std::uint32_t>(symbolRate));
     PutName(f, 8, kTPNameSize, NameOrDefault(tp.name, "TP", TPKey(slot)));
     Seal(f);
     return f;
+}
+
+std::string ShownName(const std::uint8_t* bytes, std::size_t size) {
+    std::string name(size, ' ');
+    for (std::size_t i = 0; i < size; ++i)
+        name[i] = static_cast<char>(FromDeviceChar(bytes[i]));
+    return name;
+}
+
+ShownTransponder ShownTPRecord(const std::uint8_t* record) {
+    const std::int32_t word = Word(record);
+    return {word & static_cast<std::int32_t>(kPolarisationBit - 1),
+            (word & static_cast<std::int32_t>(kPolarisationBit)) != 0, Word(record + 2),
+            ShownName(record + 4, kTPNameSize)};
 }
 
 } // namespace vorlek

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The 21-byte record frames the program sends to the meter. Names arrive as
@@ -43,14 +44,21 @@ struct TransponderValues {
 
 // Satellite slot s is the row with ID s + 1; transponder slot t the row with
 // SatID t / 8 + 1 and ID t % 8 + 1.
+inline constexpr int kTPsPerSat = kTPSlots / kSatSlots;
 constexpr std::uint16_t SatKey(std::int32_t slot) {
     return static_cast<std::uint16_t>(slot + 1);
 }
 constexpr std::int32_t TPSatKey(std::int32_t slot) {
-    return slot / 8 + 1;
+    return slot / kTPsPerSat + 1;
 }
 constexpr std::int32_t TPKey(std::int32_t slot) {
-    return slot % 8 + 1;
+    return slot % kTPsPerSat + 1;
+}
+// The transponder slot of a row's keys, when they name one.
+constexpr std::optional<std::int32_t> TPSlotOf(std::int64_t satKey, std::int64_t key) {
+    if (satKey < 1 || satKey > kSatSlots || key < 1 || key > kTPsPerSat)
+        return std::nullopt;
+    return static_cast<std::int32_t>((satKey - 1) * kTPsPerSat + key - 1);
 }
 
 constexpr bool IsSatSlot(std::int32_t slot) {
@@ -66,5 +74,21 @@ std::optional<RecordFrame> BuildSatFrame(std::int32_t slot, std::string_view nam
 std::optional<RecordFrame> BuildTPFrame(std::int32_t slot, const TransponderValues& tp);
 
 std::uint8_t CheckByte(const std::uint8_t* bytes, std::size_t count);
+
+// A record as the meter keeps it, bytes 4 to 19 of its frame, read back the way
+// the meter shows it: names as Windows-1254 letters (pad blanks kept).
+inline constexpr std::size_t kRecordAt = 4;
+inline constexpr std::size_t kRecordSize = 16;
+
+std::string ShownName(const std::uint8_t* bytes, std::size_t size);
+
+struct ShownTransponder {
+    std::int32_t frequency = 0;
+    bool polarisationFlag = false;
+    std::int32_t symbolRate = 0;
+    std::string name; // Windows-1254, kTPNameSize letters
+};
+// `record` holds kRecordSize bytes.
+ShownTransponder ShownTPRecord(const std::uint8_t* record);
 
 } // namespace vorlek

@@ -89,6 +89,10 @@ std::string HeaderOf(const ChannelTable& table) {
     return header;
 }
 
+bool IsSameValue(const FieldRule& field, const jet::Value& a, const jet::Value& b) {
+    return a == b || (field.maxLength > 0 && IsEmpty(a) && IsEmpty(b));
+}
+
 std::optional<std::string> RefusalOf(const FieldRule& field, const jet::Value& value,
                                      const std::set<std::int64_t>& polarisations) {
     const std::string name(field.name);

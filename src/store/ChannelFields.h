@@ -48,6 +48,9 @@ std::string KeyNames(const ChannelTable& table);
 // "ID,Descr": the header of the table's CSV export.
 std::string HeaderOf(const ChannelTable& table);
 
+// Whether `a` and `b` are one value of `field`: an empty name and a null one are the same name.
+bool IsSameValue(const FieldRule& field, const jet::Value& a, const jet::Value& b);
+
 // Why the editor would refuse `value` as the new value of `field`, naming the
 // field and the rule; nothing when it would take it. `polarisations` holds the
 // IDs of T_PolType's rows. A value equal to the stored one is never judged

@@ -16,14 +16,23 @@ std::vector<std::size_t> ColumnsOf(const jet::TableDef& def, const ChannelTable&
 }
 
 std::set<std::int64_t> PolarisationIds(const jet::Database& db) {
-    const jet::TableDef& pol = db.Table(kPolTypeRules.name);
-    const std::size_t id = ColumnsOf(pol, kPolTypeRules)[0];
     std::set<std::int64_t> ids;
-    for (const jet::Row& row : db.ReadRows(pol)) {
-        if (const auto* n = std::get_if<std::int64_t>(&row.values[id]))
-            ids.insert(*n);
-    }
+    for (const auto& [id, name] : PolarisationNames(db))
+        ids.insert(id);
     return ids;
+}
+
+std::map<std::int64_t, std::u16string> PolarisationNames(const jet::Database& db) {
+    const jet::TableDef& pol = db.Table(kPolTypeRules.name);
+    const std::vector<std::size_t> columns = ColumnsOf(pol, kPolTypeRules);
+    std::map<std::int64_t, std::u16string> names;
+    for (const jet::Row& row : db.ReadRows(pol)) {
+        const auto* id = std::get_if<std::int64_t>(&row.values[columns[0]]);
+        const auto* name = std::get_if<std::u16string>(&row.values[columns[1]]);
+        if (id)
+            names.emplace(*id, name ? *name : std::u16string());
+    }
+    return names;
 }
 
 } // namespace vorlek::store

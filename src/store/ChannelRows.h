@@ -5,7 +5,9 @@
 #include "jet/Database.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace vorlek::store {
@@ -16,5 +18,8 @@ std::vector<std::size_t> ColumnsOf(const jet::TableDef& def, const ChannelTable&
 
 // The IDs a transponder's Polarisation may hold.
 std::set<std::int64_t> PolarisationIds(const jet::Database& db);
+
+// T_PolType's rows: each ID with its name (empty where it has none), as the editor lists them.
+std::map<std::int64_t, std::u16string> PolarisationNames(const jet::Database& db);
 
 } // namespace vorlek::store

@@ -4,12 +4,13 @@
 #include <string_view>
 #include <vector>
 
-// RFC 4180 text: fields separated by commas, records by CRLF or LF, a field
-// in double quotes may hold commas, line breaks and doubled quotes.
+// RFC 4180 text as spreadsheets write it: fields separated by a comma, a semicolon or a tab,
+// records by CRLF, LF or CR; a field in double quotes may hold separators, line breaks and
+// doubled quotes. An .xlsx sheet's rows take the same form.
 namespace vorlek::store {
 
 struct CsvRecord {
-    int line = 0; // where the record starts, counting from 1
+    int line = 0; // where the record starts, counting from 1 (an .xlsx sheet: the row number)
     std::vector<std::string> fields;
     std::vector<bool> quoted; // per field: written in quotes (so "" is an empty text, not a null)
 };
@@ -19,7 +20,13 @@ struct CsvError {
     std::string message;
 };
 
-// Parses the whole text; a malformed record is reported and skipped.
-std::vector<CsvRecord> ParseCsv(std::string_view text, std::vector<CsvError>& errors);
+// The separator of a file whose first line is a header of field names, which hold none of
+// them: the first comma, semicolon or tab of that line; a comma when it has none.
+char SeparatorOf(std::string_view text);
+
+// Parses the whole text; a malformed record is reported and skipped. Beyond kMaxImportRows
+// records the text is refused with one error.
+std::vector<CsvRecord> ParseCsv(std::string_view text, char separator,
+                                std::vector<CsvError>& errors);
 
 } // namespace vorlek::store

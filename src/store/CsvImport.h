@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ChannelFields.h"
-#include "Csv.h"
+#include "ImportSheet.h"
 #include "jet/Database.h"
 
 #include <string>
@@ -12,26 +12,30 @@
 // rows: keys must exist, nothing is inserted or deleted, and a changed value
 // must be one the editor would accept. The way from a file to the changes runs
 // in stages, each a function of its own: bytes to text (ImportText.h), text to
-// records (Csv.h), records to typed values, typed values to changes.
+// records (Csv.h, ImportSheet.h) or an .xlsx sheet to records, records to typed
+// values, typed values to changes (here), the changes shown and checked for a
+// spreadsheet's accidents (ImportChanges.h, SpreadsheetAccidents.h).
 namespace vorlek::store {
 
 struct RowUpdate {
     jet::Row before;
     std::vector<jet::Value> after;
+    int line = 0; // of the file, where the row's new values were read
 };
 
 struct ImportPlan {
+    const ChannelTable* rules = nullptr;
     const jet::TableDef* table = nullptr;
     std::vector<RowUpdate> updates; // only rows whose values change
     std::vector<CsvError> errors; // every bad value by its line; a plan with errors is not applied
 };
 
-// `bytes` is the CSV file as read; its header must be the table's.
-ImportPlan PlanImport(const jet::Database& db, const ChannelTable& table, std::string_view bytes);
+// The sheet's header must be the table's; its errors become the plan's.
+ImportPlan PlanImport(const jet::Database& db, const ChannelTable& table, const ImportSheet& sheet);
 
-// The channel tables whose header the file's first line is (T_SatList and
+// The channel tables whose header the sheet's first row is (T_SatList and
 // T_PolType share theirs); for a file that does not name its table.
-std::vector<const ChannelTable*> TablesWithHeader(std::string_view bytes);
+std::vector<const ChannelTable*> TablesWithHeader(const ImportSheet& sheet);
 
 // One transaction: every changed row is written, or none, across a crash too.
 void ApplyImport(jet::Database& db, const ImportPlan& plan);

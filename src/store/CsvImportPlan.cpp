@@ -1,6 +1,5 @@
 #include "ChannelRows.h"
 #include "CsvImport.h"
-#include "ImportText.h"
 #include "Utf.h"
 
 #include <charconv>
@@ -30,8 +29,16 @@ std::optional<std::int64_t> ParseInteger(const std::string& s) {
     return n;
 }
 
+// A polarisation may be given by its name, as the editor and an .xlsx export show it; a name
+// that two rows share names neither.
+struct PolarisationLookup {
+    std::set<std::int64_t> ids;
+    std::map<std::u16string, std::vector<std::int64_t>> byName;
+};
+
 // An unquoted empty field is null; a quoted one an empty text.
 jet::Value ReadValue(const std::string& text, bool quoted, const jet::Column& column,
+                     const FieldRule& rule, const PolarisationLookup& polarisations,
                      std::string& problem) {
     if (text.empty() && !quoted)
         return jet::Value{};
@@ -44,6 +51,16 @@ jet::Value ReadValue(const std::string& text, bool quoted, const jet::Column& co
         return std::move(*u16);
     }
     const auto n = ParseInteger(text);
+    if (!n && rule.polarisation) {
+        const auto named = polarisations.byName.find(Utf8ToUtf16OrReplace(text));
+        if (named != polarisations.byName.end() && named->second.size() == 1)
+            return named->second[0];
+        problem = column.name + " '" + text + "' is " +
+                  (named == polarisations.byName.end() ? "neither the ID nor the name"
+                                                       : "the name of more than one") +
+                  " of a T_PolType row";
+        return jet::Value{};
+    }
     const std::int64_t lo = column.type == jet::ColumnType::Byte      ? 0
                             : column.type == jet::ColumnType::Integer ? -32768
                                                                       : INT32_MIN;
@@ -58,12 +75,14 @@ jet::Value ReadValue(const std::string& text, bool quoted, const jet::Column& co
 }
 
 // Records to typed values: every field is read, so that each bad one is named.
-TypedLine ReadLine(const CsvRecord& record, const jet::TableDef& def,
-                   const std::vector<std::size_t>& columns) {
+TypedLine ReadLine(const CsvRecord& record, const jet::TableDef& def, const ChannelTable& rules,
+                   const std::vector<std::size_t>& columns,
+                   const PolarisationLookup& polarisations) {
     TypedLine typed{record.line, {}, std::vector<std::string>(columns.size())};
     for (std::size_t f = 0; f < columns.size(); ++f)
         typed.values.push_back(ReadValue(record.fields[f], record.quoted[f],
-                                         def.columns[columns[f]], typed.problems[f]));
+                                         def.columns[columns[f]], rules.fields[f], polarisations,
+                                         typed.problems[f]));
     return typed;
 }
 
@@ -83,14 +102,19 @@ Key KeyOf(const ChannelTable& rules, const std::vector<jet::Value>& byField) {
 struct StoredRows {
     std::vector<jet::Row> rows;
     std::map<Key, std::size_t> byKey; // the first row with a key, as a lookup finds it
-    std::set<std::int64_t> polarisations;
+    PolarisationLookup polarisations;
 };
 
 StoredRows ReadStoredRows(const jet::Database& db, const jet::TableDef& def,
                           const ChannelTable& rules, const std::vector<std::size_t>& columns) {
     StoredRows stored;
-    if (HasPolarisation(rules))
-        stored.polarisations = PolarisationIds(db);
+    if (HasPolarisation(rules)) {
+        for (const auto& [id, name] : PolarisationNames(db)) {
+            stored.polarisations.ids.insert(id);
+            if (!name.empty())
+                stored.polarisations.byName[name].push_back(id);
+        }
+    }
     stored.rows = db.ReadRows(def);
     for (std::size_t r = 0; r < stored.rows.size(); ++r) {
         std::vector<jet::Value> byField;
@@ -125,9 +149,10 @@ void PlanLine(TypedLine& line, const ChannelTable& rules, const std::vector<std:
     std::vector<jet::Value> after = row ? row->values : std::vector<jet::Value>{};
     for (std::size_t f = 0; row && f < rules.fields.size(); ++f) {
         const std::size_t c = columns[f];
-        if (!line.problems[f].empty() || line.values[f] == row->values[c])
+        if (!line.problems[f].empty() ||
+            IsSameValue(rules.fields[f], line.values[f], row->values[c]))
             continue; // an unchanged value is never judged, as in the editor
-        if (auto why = RefusalOf(rules.fields[f], line.values[f], stored.polarisations))
+        if (auto why = RefusalOf(rules.fields[f], line.values[f], stored.polarisations.ids))
             line.problems[f] = std::move(*why);
         else
             after[c] = line.values[f];
@@ -137,7 +162,7 @@ void PlanLine(TypedLine& line, const ChannelTable& rules, const std::vector<std:
             fail(std::move(problem));
     }
     if (row && plan.errors.size() == errorsBefore && after != row->values)
-        plan.updates.push_back({*row, std::move(after)});
+        plan.updates.push_back({*row, std::move(after), line.line});
 }
 
 bool IsHeaderOf(const CsvRecord& header, const ChannelTable& rules) {
@@ -152,27 +177,29 @@ bool IsHeaderOf(const CsvRecord& header, const ChannelTable& rules) {
 
 } // namespace
 
-std::vector<const ChannelTable*> TablesWithHeader(std::string_view bytes) {
-    std::vector<CsvError> ignored;
-    const auto records = ParseCsv(ImportTextOf(bytes), ignored);
+std::vector<const ChannelTable*> TablesWithHeader(const ImportSheet& sheet) {
     std::vector<const ChannelTable*> tables;
     for (const ChannelTable* t : kChannelTables) {
-        if (!records.empty() && IsHeaderOf(records[0], *t))
+        if (!sheet.rows.empty() && IsHeaderOf(sheet.rows[0], *t))
             tables.push_back(t);
     }
     return tables;
 }
 
-ImportPlan PlanImport(const jet::Database& db, const ChannelTable& rules, std::string_view bytes) {
+ImportPlan PlanImport(const jet::Database& db, const ChannelTable& rules,
+                      const ImportSheet& sheet) {
     ImportPlan plan;
-    const auto records = ParseCsv(ImportTextOf(bytes), plan.errors);
+    plan.rules = &rules;
+    plan.errors = sheet.errors;
+    const auto& records = sheet.rows;
     if (records.empty()) {
         plan.errors.push_back({1, "no header line"});
         return plan;
     }
     if (!IsHeaderOf(records[0], rules)) {
-        plan.errors.push_back({records[0].line, "the header is not " + std::string(rules.name) +
-                                                    "'s (" + HeaderOf(rules) + ")"});
+        plan.errors.push_back({records[0].line, "the header is \"" + HeaderShown(sheet) + "\", " +
+                                                    sheet.readAs + "; " + std::string(rules.name) +
+                                                    "'s is " + HeaderOf(rules)});
         return plan;
     }
     const jet::TableDef& def = db.Table(rules.name);
@@ -188,7 +215,7 @@ ImportPlan PlanImport(const jet::Database& db, const ChannelTable& rules, std::s
                                                     std::to_string(record.fields.size())});
             continue;
         }
-        TypedLine line = ReadLine(record, def, columns);
+        TypedLine line = ReadLine(record, def, rules, columns, stored.polarisations);
         PlanLine(line, rules, columns, stored, seen, plan);
     }
     return plan;

@@ -1,5 +1,6 @@
 #include "Dataset.h"
 
+#include "Backup.h"
 #include "codepage.h"
 #include "jet/Messages.h"
 
@@ -33,13 +34,6 @@ const char* KindName(FieldKind kind) {
         return "WideString";
     }
     return "?";
-}
-
-bool Accepts(FieldKind kind, jet::ColumnType type) {
-    using T = jet::ColumnType;
-    if (kind == FieldKind::WideString)
-        return type == T::Text || type == T::Memo;
-    return type == T::Byte || type == T::Integer || type == T::Long;
 }
 
 // "Data Source=<path>;" - a path holding a semicolon or a quote is written in
@@ -88,11 +82,37 @@ private:
 
 } // namespace
 
+bool KindAccepts(FieldKind kind, jet::ColumnType type) {
+    using T = jet::ColumnType;
+    if (kind == FieldKind::WideString)
+        return type == T::Text || type == T::Memo;
+    return type == T::Byte || type == T::Integer || type == T::Long;
+}
+
+std::optional<std::int32_t> IntegerOf(const jet::Value& value) {
+    if (std::holds_alternative<std::monostate>(value))
+        return std::nullopt;
+    if (const auto* n = std::get_if<std::int64_t>(&value))
+        return static_cast<std::int32_t>(*n);
+    if (const auto* b = std::get_if<bool>(&value))
+        return *b ? -1 : 0;
+    return 0;
+}
+
+std::optional<std::u16string> TextOf(const jet::Value& value) {
+    if (std::holds_alternative<std::monostate>(value))
+        return std::nullopt;
+    const auto* text = std::get_if<std::u16string>(&value);
+    return text ? *text : std::u16string();
+}
+
 // --- Connection ---
 
 Connection::Opener Connection::JetOpener(os::FileSystem& fs) {
     return [&fs](const std::string& path) -> std::unique_ptr<TableFile> {
-        return std::make_unique<JetFile>(jet::Database::Open(path, fs));
+        auto db = jet::Database::Open(path, fs);
+        BackUpBeforeFirstWrite(*db, fs, path);
+        return std::make_unique<JetFile>(std::move(db));
     };
 }
 
@@ -140,9 +160,7 @@ bool Field::IsNull() const {
 }
 
 std::u16string Field::AsText() const {
-    const jet::Value& v = Current();
-    const auto* text = std::get_if<std::u16string>(&v);
-    return text ? *text : std::u16string();
+    return TextOf(Current()).value_or(std::u16string());
 }
 
 std::string Field::AsString() const {
@@ -150,12 +168,7 @@ std::string Field::AsString() const {
 }
 
 std::int32_t Field::AsInteger() const {
-    const jet::Value& v = Current();
-    if (const auto* n = std::get_if<std::int64_t>(&v))
-        return static_cast<std::int32_t>(*n);
-    if (const auto* b = std::get_if<bool>(&v))
-        return *b ? -1 : 0;
-    return 0;
+    return IntegerOf(Current()).value_or(0);
 }
 
 void Field::Set(jet::Value value) {
@@ -163,6 +176,7 @@ void Field::Set(jet::Value value) {
     if (query_.state_ != DataSetState::Edit)
         throw DatasetError("Dataset not in edit or insert mode");
     query_.editBuffer_[static_cast<std::size_t>(column_)] = std::move(value);
+    ++query_.revision_;
     query_.Notify(DataEvent::RecordChanged);
 }
 
@@ -209,7 +223,7 @@ void Query::BindFields(const jet::TableDef& table) {
                          [&](const jet::Column& c) { return SameName(c.name, f->name_); });
         if (it == table.columns.end())
             throw DatasetError(Name + ": Field '" + f->name_ + "' not found");
-        if (!Accepts(f->kind_, it->type))
+        if (!KindAccepts(f->kind_, it->type))
             throw DatasetError("Type mismatch for field '" + f->name_ +
                                "', expecting: " + KindName(f->kind_));
         f->column_ = static_cast<int>(it - table.columns.begin());
@@ -227,6 +241,7 @@ void Query::Open() {
     rows_ = std::move(rows);
     current_ = rows_.empty() ? -1 : 0;
     state_ = DataSetState::Browse;
+    ++revision_;
     Notify(DataEvent::DataSetChanged);
 }
 
@@ -238,6 +253,7 @@ void Query::Close() {
     editBuffer_.clear();
     current_ = -1;
     table_ = nullptr;
+    ++revision_;
     Notify(DataEvent::DataSetChanged);
 }
 
@@ -314,6 +330,7 @@ void Query::Post() {
     }
     state_ = DataSetState::Browse;
     editBuffer_.clear();
+    ++revision_;
     Notify(DataEvent::StateChanged);
 }
 
@@ -323,6 +340,7 @@ void Query::Cancel() {
         return;
     state_ = DataSetState::Browse;
     editBuffer_.clear();
+    ++revision_;
     Notify(DataEvent::StateChanged);
 }
 
@@ -375,6 +393,7 @@ void Query::Refresh() {
     }
     rows_ = std::move(rows);
     current_ = current < 0 && !rows_.empty() ? 0 : current;
+    ++revision_;
     Notify(DataEvent::DataSetChanged);
 }
 

@@ -47,7 +47,8 @@ public:
     // Opens the file named by the "Data Source" of the connection string.
     using Opener = std::function<std::unique_ptr<TableFile>(const std::string& path)>;
 
-    // Opens the file with the Jet engine, through `fs`.
+    // Opens the file with the Jet engine, through `fs`; the file is backed up before the
+    // first row this opening writes.
     static Opener JetOpener(os::FileSystem& fs = os::SystemFileSystem());
 
     explicit Connection(Opener opener = JetOpener());
@@ -82,6 +83,14 @@ enum class DataEvent {
 class Query;
 
 enum class FieldKind { SmallInt, Integer, WideString };
+
+// Whether a field of the kind can be bound to a column of the type.
+bool KindAccepts(FieldKind kind, jet::ColumnType type);
+
+// A stored value as a field reads it: a number (a Yes/No as -1 or 0, anything
+// else not a number as 0), a text (anything else as empty); NULL as nothing.
+std::optional<std::int32_t> IntegerOf(const jet::Value& value);
+std::optional<std::u16string> TextOf(const jet::Value& value);
 
 class Field {
 public:
@@ -155,6 +164,9 @@ public:
 
     // A value of any row, for views that show all rows at once.
     const jet::Value& ValueAt(int record, const Field& field) const;
+    // Changes whenever a value ValueAt returns may have changed (rows read, a field set, an
+    // edit posted or abandoned), never with a move of the cursor.
+    std::uint64_t Revision() const { return revision_; }
     // The rows as last read from the file, for a change of several rows written past the
     // query.
     const std::vector<jet::Row>& Rows() const;
@@ -188,6 +200,7 @@ private:
     std::vector<jet::Value> editBuffer_;
     jet::Row editBefore_; // the row as it was when the edit began
     int freeze_ = 0;
+    std::uint64_t revision_ = 0;
     int nextListener_ = 0;
     std::vector<std::pair<int, Listener>> listeners_;
 };

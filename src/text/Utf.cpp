@@ -3,8 +3,12 @@
 namespace vorlek {
 namespace {
 
+bool IsCharacter(char32_t c) {
+    return c != kBrokenUtf8 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+}
+
 bool AppendUtf16(std::u16string& out, char32_t c) {
-    if (c == kBrokenUtf8 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+    if (!IsCharacter(c))
         return false;
     if (c >= 0x10000) {
         out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
@@ -42,6 +46,12 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
     if (!ok)
         return std::nullopt;
     return out;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    bool ok = true;
+    ForEachUtf8CodePoint(text, [&](char32_t c) { ok = ok && IsCharacter(c); });
+    return ok;
 }
 
 std::u16string Utf8ToUtf16OrReplace(std::string_view text) {

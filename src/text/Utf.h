@@ -59,6 +59,8 @@ void AppendUtf8(std::string& out, char32_t c);
 
 // Empty for broken UTF-8 (or an encoded surrogate).
 std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
+// Whether Utf8ToUtf16 takes the text, without making its UTF-16 form.
+bool IsValidUtf8(std::string_view text);
 // Broken bytes become U+FFFD.
 std::u16string Utf8ToUtf16OrReplace(std::string_view text);
 // A lone surrogate becomes U+FFFD.

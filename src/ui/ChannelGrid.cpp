@@ -7,6 +7,7 @@
 #include "GridModels.h"
 #include "GridWidgets.h"
 #include "MasterView.h"
+#include "MeterNotes.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -32,6 +33,10 @@ ChannelGrid::ChannelGrid(store::ChannelComponents& db, QWidget* parent)
     setObjectName(QStringLiteral("cxGrid1"));
     SetUpStyles();
     SetUpColumns();
+    // Before the models: it follows the queries first, so a row's notes are new when drawn.
+    notes_ = new MeterNotes(db_, cxGrid1DBTableView2, this);
+    cxGrid1DBTableView1.Notes = notes_;
+    cxGrid1DBTableView2.Notes = notes_;
     cxGrid1Level1 = {QStringLiteral("cxGrid1Level1"), QStringLiteral("Uydu Listesi"),
                      &cxGrid1DBTableView1, nullptr};
     cxGrid1Level4 = {QStringLiteral("cxGrid1Level4"), QStringLiteral("TP Listesi"),

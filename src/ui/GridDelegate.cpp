@@ -20,6 +20,9 @@ const QColor kGridLine(208, 215, 229);
 const QColor kFocusFrame(49, 106, 197);
 const QColor kIdleFocusFrame(150, 150, 150);
 const QColor kButtonFace(221, 236, 254);
+// A cell whose value the meter would get otherwise: a corner, as a spreadsheet marks a remark.
+const QColor kNoteMarker(220, 90, 0);
+constexpr int kNoteMarkerSize = 6;
 
 const GridColumn* ColumnOf(const QModelIndex& index) {
     const auto* model = qobject_cast<const GridModel*>(index.model());
@@ -44,6 +47,15 @@ void TakeFocusBack(QWidget* editor) {
     editor->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(editor))
         edit->selectAll();
+}
+
+void DrawNoteMarker(QPainter* p, const QRect& cell) {
+    const QPoint corner = cell.topLeft();
+    const QPoint marker[] = {corner, corner + QPoint(kNoteMarkerSize, 0),
+                             corner + QPoint(0, kNoteMarkerSize)};
+    p->setPen(Qt::NoPen);
+    p->setBrush(kNoteMarker);
+    p->drawPolygon(marker, 3);
 }
 
 void DrawButton(QPainter* p, const QRect& r) {
@@ -91,6 +103,8 @@ void GridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->setFont(opt.font);
     const QString text = opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, textRect.width());
     p->drawText(textRect, static_cast<int>(column->Alignment), text);
+    if (index.data(Qt::ToolTipRole).isValid())
+        DrawNoteMarker(p, opt.rect);
     p->setPen(kGridLine);
     p->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
     p->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());

@@ -1,6 +1,7 @@
 #include "GridModels.h"
 
 #include "ErrorBox.h"
+#include "MeterNotes.h"
 
 #include <QSize>
 
@@ -56,6 +57,12 @@ NumberSymbols SymbolsOf(const QLocale& locale) {
 GridModel::GridModel(GridTableView& view, QObject* parent)
     : QAbstractItemModel(parent), view_(view) {
     subscription_ = DataSet().Subscribe([this](store::DataEvent e) { OnDataEvent(e); });
+    if (view_.Notes)
+        connect(view_.Notes, &MeterNotes::RecordNotesChanged, this,
+                [this](const store::Query* query, int record) {
+                    if (query == &DataSet())
+                        RecordChangedAt(record);
+                });
 }
 
 GridModel::~GridModel() {
@@ -117,6 +124,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             return n ? QVariant(static_cast<qlonglong>(*n)) : QVariant();
         }
         return TextOf(v);
+    }
+    case Qt::ToolTipRole: {
+        const QString note =
+            view_.Notes ? view_.Notes->NoteAt(DataSet(), record, *column->Field) : QString();
+        return note.isEmpty() ? QVariant() : QVariant(note);
     }
     case Qt::TextAlignmentRole:
         return static_cast<int>(column->Alignment);

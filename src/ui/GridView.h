@@ -13,6 +13,8 @@
 // and the widgets read these descriptions.
 namespace vorlek::ui {
 
+class MeterNotes;
+
 enum class ColumnEditor { Label, Text, Number, Lookup };
 
 struct GridColumn {
@@ -49,6 +51,8 @@ struct GridTableView {
     // A detail view shows the rows whose DetailKey equals the master's MasterKey.
     const store::Field* DetailKey = nullptr;
     const store::Field* MasterKey = nullptr;
+    // What the meter would get other than a cell shows: a marker and a tooltip.
+    const MeterNotes* Notes = nullptr;
 
     const GridStyle& RowStyle(int record) const {
         return *(record % 2 == 0 ? EvenRowStyle : OddRowStyle);

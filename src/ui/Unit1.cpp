@@ -198,6 +198,12 @@ void TForm1::CreateComponents() {
     connect(&CPD, &vorlek::SerialLink::ReceiveData, this,
             [this](const QByteArray& data) { RunShowingErrors([&] { CPDReceiveData(data); }); });
     connect(&CPD, &vorlek::SerialLink::OpenChanged, this, &TForm1::ShowConnected);
+    connect(&CPD, &vorlek::SerialLink::DeviceLost, this,
+            [this] { ShowUploadProblem(tr("Connection lost")); });
+    noAnswer_.setSingleShot(true);
+    noAnswer_.setInterval(kNoAnswerMs);
+    connect(&noAnswer_, &QTimer::timeout, this,
+            [this] { ShowUploadProblem(tr("No answer from the meter")); });
 
     SetProgress(0);
 }
@@ -266,7 +272,18 @@ void TForm1::FillPortBox() {
 
 void TForm1::SetProgress(int position) {
     cxPB_Sat->setValue(vorlek::ClampProgress(position));
-    cxPB_Sat->setText(QString::fromStdString(vorlek::ProgressText(position)));
+    ShowProgressText();
+}
+
+void TForm1::ShowProgressText() {
+    cxPB_Sat->setText(QString::fromStdString(vorlek::ProgressText(cxPB_Sat->value())));
+}
+
+// Said in the bar's own text, where the user watches the upload: no box
+// interrupts it, and the next acknowledgement puts the percentage back.
+void TForm1::ShowUploadProblem(const QString& text) {
+    noAnswer_.stop();
+    cxPB_Sat->setText(text);
 }
 
 void TForm1::FormCreate() {
@@ -284,8 +301,11 @@ bool TForm1::DatabaseReadOnly() const {
 }
 
 void TForm1::BT_CONNECTClick() {
+    noAnswer_.stop(); // a frame sent on the port before is no longer waited for
     CPD.Connect(CB_Port->currentText());
     ShowConnected(CPD.IsOpen());
+    if (CPD.IsOpen())
+        ShowProgressText();
 }
 
 // Lime while the port is open, and only then: a failed attempt must not look
@@ -309,6 +329,12 @@ void TForm1::ShowConnected(bool open) {
 void TForm1::BT_SENDClick() {
     Timer1->stop();
     Label1->hide();
+    // Sending on a closed port would write nothing, silently.
+    if (!CPD.IsOpen()) {
+        ShowUploadProblem(tr("Not connected"));
+        return;
+    }
+    ShowProgressText();
     // The meter gets what the file holds, also when another program changed it just now.
     ReloadIfChanged();
     SendSatRecord(0);
@@ -362,6 +388,10 @@ void TForm1::CPDReceiveData(const QByteArray& data) {
 
 void TForm1::Dispatch(std::uint16_t code) {
     const vorlek::UploadStep step = vorlek::DispatchCode(code);
+    if (step.action != vorlek::UploadAction::Ignore) {
+        noAnswer_.stop();
+        ShowProgressText();
+    }
     switch (step.action) {
     case vorlek::UploadAction::SendSatellite:
         SendSatRecord(step.slot);
@@ -409,6 +439,8 @@ void TForm1::SendTPRecord(int slot) {
 void TForm1::SendFrame(const vorlek::RecordFrame& frame) {
     if (CPD.Send(frame.data(), frame.size()) < static_cast<qint64>(frame.size()))
         CPD.DiscardOutput();
+    if (CPD.IsOpen())
+        noAnswer_.start();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -51,6 +51,9 @@ public:
     // and, when still too large, smaller, the page scrolling its contents.
     void Place(const vorlek::ui::WindowPlacement& placement);
 
+    // How long after a frame went out without an acknowledgement the bar says so.
+    static constexpr int kNoAnswerMs = 2000;
+
     QPushButton* BT_CONNECT = nullptr;
     QComboBox* CB_Port = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -92,6 +95,9 @@ private:
     void ShowReloaded();
     // The window manager's frame is known once shown: the placement is checked with it.
     void FitFrameOnScreen();
+    // The bar's text back to the percentage of its position, after a word on the upload.
+    void ShowProgressText();
+    void ShowUploadProblem(const QString& text);
 
     const vorlek::ui::DatabaseFile database_;
     vorlek::store::FileChangeCheck fileCheck_;
@@ -100,4 +106,6 @@ private:
     bool frameFitted_ = false;
     QTimer* reloadedShown_ = nullptr;
     QString textBeforeReload_;
+    // Only says that the meter is silent; it never changes what is sent.
+    QTimer noAnswer_;
 };

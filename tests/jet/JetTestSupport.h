@@ -122,6 +122,25 @@ inline ToolResult Tool(const std::vector<std::string>& args) {
     return r;
 }
 
+// vorlek-db run in-process with the arguments' placeholders ("%db") filled in.
+inline ToolResult ToolWith(const QStringList& args,
+                           const std::vector<std::pair<QString, QString>>& placeholders) {
+    std::vector<std::string> filled;
+    for (QString a : args) {
+        for (const auto& [name, value] : placeholders)
+            a.replace(name, value);
+        filled.push_back(a.toStdString());
+    }
+    return Tool(filled);
+}
+
+// One stored value, read afresh from the file.
+inline vorlek::jet::Value FieldOf(const QString& path, const char* table, std::size_t row,
+                                  std::size_t column) {
+    auto db = vorlek::jet::Database::Open(path.toStdString());
+    return db->ReadRows(db->Table(table))[row].values[column];
+}
+
 inline QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -56,7 +56,8 @@ class RefusingFileSystem final : public vorlek::os::FileSystem {
 public:
     std::unique_ptr<vorlek::os::File> Open(const std::string& path, vorlek::os::OpenMode) override {
         throw vorlek::os::FileError(vorlek::os::FileProblem::Denied,
-                                    "open '" + path + "': Permission denied", path);
+                                    "open '" + path + "': Permission denied", "Permission denied",
+                                    path);
     }
     std::pair<std::unique_ptr<vorlek::os::File>, std::string>
     CreateBeside(const std::string& path) override {
@@ -65,6 +66,9 @@ public:
     void Remove(const std::string& path) override { System().Remove(path); }
     void RenameNoReplace(const std::string& from, const std::string& to) override {
         System().RenameNoReplace(from, to);
+    }
+    void RenameReplacing(const std::string& from, const std::string& to) override {
+        System().RenameReplacing(from, to);
     }
     void SyncFolderOf(const std::string& path) override { System().SyncFolderOf(path); }
     bool FolderOfIsWritable(const std::string& path) override {

@@ -81,15 +81,10 @@ public:
     }
 
     void RenameNoReplace(const std::string& from, const std::string& to) override {
-        const FileOp op{FileOp::Rename, from, to};
-        Announce(op);
-        Need(from);
-        CheckFolder(to);
-        if (Has(to))
-            throw vorlek::os::FileError(vorlek::os::FileProblem::AlreadyExists, "exists: " + to);
-        log.push_back(op);
-        files_[to] = files_[from];
-        files_.erase(from);
+        Rename(from, to, false);
+    }
+    void RenameReplacing(const std::string& from, const std::string& to) override {
+        Rename(from, to, true);
     }
 
     void SyncFolderOf(const std::string& path) override { Record({FileOp::SyncFolder, path}); }
@@ -100,6 +95,18 @@ public:
     std::string Absolute(const std::string& path) override { return path; }
 
 private:
+    void Rename(const std::string& from, const std::string& to, bool replace) {
+        const FileOp op{FileOp::Rename, from, to};
+        Announce(op);
+        Need(from);
+        CheckFolder(to);
+        if (!replace && Has(to))
+            throw vorlek::os::FileError(vorlek::os::FileProblem::AlreadyExists, "exists: " + to);
+        log.push_back(op);
+        files_[to] = files_[from];
+        files_.erase(from);
+    }
+
     struct Node {
         FileBytes data;
         int shared = 0;

@@ -1,8 +1,15 @@
 #pragma once
 
 #include "Application.h"
+#include "Unit1.h"
 
 #include <QTest>
+
+// The port typed into the box and Connect clicked, as a user does it.
+inline void Connect(TForm1& form, const QString& port) {
+    form.CB_Port->setEditText(port);
+    QTest::mouseClick(form.BT_CONNECT, Qt::LeftButton);
+}
 
 // Runs a test class under the program's application object, which must
 // exist. Every handler catches its own errors, so one that reached

@@ -1,36 +1,89 @@
 #include "Commands.h"
 #include "Database.h"
-#include "ValueText.h"
+#include "ExportForms.h"
+#include "Xlsx.h"
 
+#include <algorithm>
+#include <cctype>
 #include <ostream>
-#include <sstream>
 
 namespace vorlek::db {
 
+namespace {
+
+struct ExportArgs {
+    std::vector<std::string> positional; // FILE TABLE
+    std::string output;                  // -o OUT, or empty for standard output
+    bool excel = false;
+};
+
+bool ParseExportArgs(const Args& args, ExportArgs& parsed) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--excel")
+            parsed.excel = true;
+        else if (args[i] == "-o" && i + 1 < args.size())
+            parsed.output = args[++i];
+        else if (args[i].starts_with("-") && args[i] != "-")
+            return false;
+        else
+            parsed.positional.push_back(args[i]);
+    }
+    return parsed.positional.size() == 2;
+}
+
+std::string Extension(const std::string& path) {
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
+        return {};
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+} // namespace
+
 int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 2) {
-        err << "usage: vorlek-db export FILE TABLE\n";
+    ExportArgs parsed;
+    if (!ParseExportArgs(args, parsed)) {
+        err << "usage: vorlek-db export [--excel] FILE TABLE [-o OUT.csv | -o OUT.xlsx]\n";
         return 1;
     }
-    auto db = OpenDatabase(args[0], err);
-    const jet::TableDef& table = db->Table(args[1]);
-    const auto rows = db->ReadRows(table);
-    // Built whole first, so that a failure leaves no half table on standard output.
-    std::ostringstream csv;
-    for (std::size_t i = 0; i < table.columns.size(); ++i)
-        csv << (i ? "," : "") << CsvField(table.columns[i].name, false);
-    csv << "\r\n";
-    for (const auto& row : rows) {
-        for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            const auto& c = table.columns[i];
-            const bool text = c.type == jet::ColumnType::Text || c.type == jet::ColumnType::Memo;
-            csv << (i ? "," : "")
-                << CsvField(FormatValue(c, row.values[i]),
-                            text && !std::holds_alternative<std::monostate>(row.values[i]));
-        }
-        csv << "\r\n";
+    const std::string ext = Extension(parsed.output);
+    const bool workbook = ext == ".xlsx";
+    if (ext == ".xls" || ext == ".xlsm" || ext == ".xlsb" || ext == ".ods") {
+        err << "vorlek-db: " << parsed.output
+            << ": export writes .xlsx or CSV; name the file .xlsx or .csv\n";
+        return 1;
     }
-    out << csv.str();
+    if (workbook && parsed.excel) {
+        err << "vorlek-db: --excel is a form of CSV; an .xlsx opens as it is in any locale\n";
+        return 1;
+    }
+    if (workbook && !xlsx::Available()) {
+        err << "vorlek-db: this build writes no .xlsx (it was made without minizip and "
+               "libxlsxwriter); export to CSV\n";
+        return 1;
+    }
+    auto db = OpenDatabase(parsed.positional[0], err);
+    const jet::TableDef& table = db->Table(parsed.positional[1]);
+    const auto rows = db->ReadRows(table);
+    if (workbook) {
+        const store::SpreadsheetTable sheet = SpreadsheetOf(*db, table, rows);
+        os::ReplaceFile(
+            os::SystemFileSystem(), parsed.output,
+            [&](os::File&, const std::string& path) { xlsx::WriteWorkbook(path, sheet); });
+        return 0;
+    }
+    // Built whole first, so that a failure leaves no half table on standard output.
+    const std::string csv = CsvText(table, rows, parsed.excel);
+    if (parsed.output.empty())
+        out << csv;
+    else
+        os::ReplaceFile(
+            os::SystemFileSystem(), parsed.output, [&](os::File& file, const std::string&) {
+                file.WriteAt(0, {reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()});
+            });
     return 0;
 }
 

@@ -25,11 +25,16 @@ int RunExport(const Args& args, std::ostream& out, std::ostream& err);
 int RunSet(const Args& args, std::ostream& out, std::ostream& err);
 int RunCreate(const Args& args, std::ostream& out, std::ostream& err);
 int RunImport(const Args& args, std::ostream& out, std::ostream& err);
+int RunCheck(const Args& args, std::ostream& out, std::ostream& err);
 
 // Opens the file; warnings (the work is done, something after it is not) go to `err` as
-// "vorlek-db: warning: ..." lines, and leave the exit status 0.
+// "vorlek-db: warning: ..." lines, and leave the exit status 0. The file is backed up to
+// FILE.bak before the first change written through it.
 std::unique_ptr<jet::Database> OpenDatabase(const std::string& path, std::ostream& err);
 jet::WarningHandler WarningsTo(std::ostream& err);
+
+// An error as the tool reports it: Jet's text, then the developer's detail when there is one.
+void ReportError(const std::exception& error, std::ostream& err);
 
 // Runs `argv[1..]` as the tool would; the entry point of the tests as well. `more` are the
 // commands of libraries the build may leave out (fill, which needs Qt).

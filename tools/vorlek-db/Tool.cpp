@@ -1,3 +1,4 @@
+#include "Backup.h"
 #include "Commands.h"
 #include "Database.h"
 
@@ -10,7 +11,13 @@ namespace {
 
 const Command kCommands[] = {
     {"tables", "tables FILE", "the user tables, one a line", RunTables},
-    {"export", "export FILE TABLE", "the table as CSV on standard output (forms below)", RunExport},
+    {"export", "export [--excel] FILE TABLE [-o OUT]",
+     "the table as CSV on standard output (forms below), or into OUT: an .xlsx workbook\n"
+     "      when OUT ends in .xlsx (names as text, numbers as numbers, the editor's rules as\n"
+     "      the sheet's checks, a polarisation by its T_PolType name), else CSV. --excel\n"
+     "      writes the CSV that Excel opens directly in most European locales: a byte-order\n"
+     "      mark, ; between fields. OUT is replaced only once it is written whole",
+     RunExport},
     {"set", "set FILE TABLE KEY=VALUE[,KEY=VALUE] FIELD=VALUE...",
      "change fields of the row whose key fields have those values; an empty VALUE sets\n"
      "      NULL. In T_SatList, T_TPList and T_PolType the editor's rules hold: the KEY is\n"
@@ -25,13 +32,25 @@ const Command kCommands[] = {
      "      (ID 1..32) and T_TPList (SatID 1..32 x ID 1..8), holding the default channel\n"
      "      list, or with --empty every field of the channel list but the keys NULL",
      RunCreate},
-    {"import", "import FILE TABLE CSV",
+    {"import", "import [--dry-run] [--force] [--encoding ENCODING] FILE [TABLE] IN",
      "write an edited export of T_SatList, T_TPList or T_PolType back into the existing\n"
      "      rows, all or nothing: keys must exist, and changed values must fit the editor's\n"
-     "      rules (as for set); every bad value is reported with its line. Without TABLE\n"
-     "      the header names the table, which T_TPList's does (T_SatList and T_PolType\n"
-     "      share ID,Descr). A UTF-8 byte-order mark is allowed",
+     "      rules (as for set); every bad value is reported with its line. IN is an .xlsx\n"
+     "      (its first sheet) or CSV separated by , ; or tab, as the header line shows, in\n"
+     "      UTF-8, UTF-16 with a byte-order mark, or else Windows-1254; --encoding utf-8,\n"
+     "      utf-16, utf-16le, utf-16be or windows-1254 says which. Without TABLE the header\n"
+     "      names the table, which T_TPList's does (T_SatList and T_PolType share ID,Descr).\n"
+     "      Every changed field is printed, old -> new. Changes that look like a\n"
+     "      spreadsheet's doing - a letter become \"?\", a name rewritten as the same number\n"
+     "      (0042 -> 42), a letter the meter cannot show - refuse the whole import unless\n"
+     "      --force is given. An empty name and a NULL one are the same. --dry-run prints\n"
+     "      the changes and writes nothing",
      RunImport},
+    {"check", "check FILE",
+     "what the meter would get other than the list holds, one line per finding:\n"
+     "      TABLE KEY=VALUE... FIELD: text, where FIELD is duplicate for a transponder the\n"
+     "      meter would get as the same channel as an earlier one of its satellite",
+     RunCheck},
 };
 
 const char* const kExportForms =
@@ -49,10 +68,14 @@ void Help(std::ostream& out, std::span<const Command> more) {
     for (const auto& c : more)
         out << "  vorlek-db " << c.synopsis << "\n      " << c.description << "\n";
     out << "\n"
-        << kExportForms << "\nErrors go to standard error with exit status 1; the file "
-        << "is then left unchanged.\nA change is one transaction, journaled in FILE-journal "
-        << "while it is written; a\nwarning (\"vorlek-db: warning: ...\") follows a change that "
-        << "was made, with exit status 0.\n";
+        << kExportForms << "\nErrors go to standard error; the file is then left unchanged. "
+        << "A change is one\ntransaction, journaled in FILE-journal while it is written; a "
+        << "warning\n(\"vorlek-db: warning: ...\") follows a change that was made. Before a "
+        << "command first\nchanges FILE it copies FILE to FILE.bak (replacing an older one); "
+        << "when that copy\ncannot be made, nothing is changed.\n\nexit status:\n"
+        << "  check      0 no findings, 1 findings, 2 FILE cannot be read or is not a channel\n"
+        << "             database\n"
+        << "  the others 0 done (also with a warning), 1 an error\n";
 }
 
 } // namespace
@@ -62,7 +85,20 @@ jet::WarningHandler WarningsTo(std::ostream& err) {
 }
 
 std::unique_ptr<jet::Database> OpenDatabase(const std::string& path, std::ostream& err) {
-    return jet::Database::Open(path, os::SystemFileSystem(), WarningsTo(err));
+    os::FileSystem& fs = os::SystemFileSystem();
+    auto db = jet::Database::Open(path, fs, WarningsTo(err));
+    store::BackUpBeforeFirstWrite(*db, fs, path);
+    return db;
+}
+
+void ReportError(const std::exception& error, std::ostream& err) {
+    if (const auto* jetError = dynamic_cast<const jet::JetError*>(&error)) {
+        err << jetError->what() << "\n";
+        if (!jetError->Detail().empty())
+            err << "vorlek-db: " << jetError->Detail() << "\n";
+        return;
+    }
+    err << "vorlek-db: " << error.what() << "\n";
 }
 
 int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,
@@ -78,13 +114,8 @@ int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
             continue;
         try {
             return c.run(Args(argv.begin() + 2, argv.end()), out, err);
-        } catch (const jet::JetError& e) {
-            err << e.what() << "\n";
-            if (!e.Detail().empty())
-                err << "vorlek-db: " << e.Detail() << "\n";
-            return 1;
         } catch (const std::exception& e) {
-            err << "vorlek-db: " << e.what() << "\n";
+            ReportError(e, err);
             return 1;
         }
     }

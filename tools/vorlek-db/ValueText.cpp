@@ -144,9 +144,10 @@ std::string FormatValue(const jet::Column& c, const jet::Value& v) {
     return Hex(bytes);
 }
 
-std::string CsvField(const std::string& text, bool quoteEmpty) {
+std::string CsvField(const std::string& text, bool quoteEmpty, char separator) {
+    const char special[] = {separator, '"', '\r', '\n', '\0'};
     const bool quote =
-        (quoteEmpty && text.empty()) || text.find_first_of(",\"\r\n") != std::string::npos;
+        (quoteEmpty && text.empty()) || text.find_first_of(special) != std::string::npos;
     if (!quote)
         return text;
     std::string out = "\"";

@@ -12,7 +12,7 @@
 //   Binary, OLE               upper-case hexadecimal of the bytes
 //   GUID                      {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
 //   Decimal                   plain decimal with the column's scale, e.g. -3.14
-// Fields are quoted (RFC 4180) when they hold a comma, quote, CR or LF, and empty text.
+// Fields are quoted (RFC 4180) when they hold the separator, a quote, CR or LF, and empty text.
 #pragma once
 
 #include "Database.h"
@@ -22,7 +22,7 @@
 namespace vorlek::db {
 
 std::string FormatValue(const jet::Column& column, const jet::Value& value);
-std::string CsvField(const std::string& text, bool quoteEmpty);
+std::string CsvField(const std::string& text, bool quoteEmpty, char separator = ',');
 // The value a `set` argument means for this column; empty text means NULL. Throws JetError.
 jet::Value ParseValue(const jet::Column& column, const std::string& text);
 

@@ -18,15 +18,15 @@ bool AddressFits(std::uint16_t address) {
            address + kRecordUnits <= kMemoryEnd;
 }
 
-std::string DecodeName(const std::uint8_t* bytes, std::size_t size) {
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::uint8_t b = FromDeviceChar(bytes[i]);
-        text += static_cast<char>(b < 0x20 ? '.' : b);
+// Control bytes as dots and the pad blanks gone, for a listing line.
+std::string Printable(std::string shown) {
+    for (char& c : shown) {
+        if (static_cast<std::uint8_t>(c) < 0x20)
+            c = '.';
     }
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return Windows1254ToUtf8(text);
+    while (!shown.empty() && shown.back() == ' ')
+        shown.pop_back();
+    return Windows1254ToUtf8(shown);
 }
 
 } // namespace
@@ -98,15 +98,15 @@ std::vector<std::string> Listing(const Meter& meter) {
         char head[96];
         if (slot < static_cast<std::size_t>(kSatSlots)) {
             std::snprintf(head, sizeof head, "sat %2zu  ", slot + 1);
-            lines.push_back(std::string(head) + '"' + DecodeName(rec, kSatNameSize) + '"');
+            lines.push_back(std::string(head) + '"' + Printable(ShownName(rec, kSatNameSize)) +
+                            '"');
             continue;
         }
         const std::size_t t = slot - kSatSlots;
-        const std::uint16_t word = Word(rec);
-        std::snprintf(head, sizeof head, "sat %2zu tp %zu  %5u MHz  pol %u  %5u kS/s  ", t / 8 + 1,
-                      t % 8 + 1, static_cast<unsigned>(word & 0x7FFF),
-                      static_cast<unsigned>(word >> 15), static_cast<unsigned>(Word(rec + 2)));
-        lines.push_back(std::string(head) + '"' + DecodeName(rec + 4, kTPNameSize) + '"');
+        const ShownTransponder tp = ShownTPRecord(rec);
+        std::snprintf(head, sizeof head, "sat %2zu tp %zu  %5d MHz  pol %d  %5d kS/s  ", t / 8 + 1,
+                      t % 8 + 1, tp.frequency, tp.polarisationFlag ? 1 : 0, tp.symbolRate);
+        lines.push_back(std::string(head) + '"' + Printable(tp.name) + '"');
     }
     return lines;
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,13 +22,19 @@ enum class FileProblem { NotFound, AlreadyExists, Denied, NoSpace, NotAFile, Fol
 // file the operation was on, when known.
 class FileError : public std::runtime_error {
 public:
-    FileError(FileProblem problem, const std::string& detail, std::string path = {})
-        : std::runtime_error(detail), problem_(problem), path_(std::move(path)) {}
+    FileError(FileProblem problem, const std::string& detail, std::string reason = {},
+              std::string path = {})
+        : std::runtime_error(detail), problem_(problem), reason_(std::move(reason)),
+          path_(std::move(path)) {}
     FileProblem Problem() const { return problem_; }
+    // For users: the system's words alone ("No space left on device"), else a plain phrase
+    // for the problem.
+    std::string Reason() const;
     const std::string& Path() const { return path_; }
 
 private:
     FileProblem problem_;
+    std::string reason_;
     std::string path_;
 };
 
@@ -80,6 +87,8 @@ public:
     virtual void Remove(const std::string& path) = 0;
     // Fails with AlreadyExists when `to` exists: never replaces it.
     virtual void RenameNoReplace(const std::string& from, const std::string& to) = 0;
+    // Replaces a file named `to` in one step: it is the old file or the new one, never neither.
+    virtual void RenameReplacing(const std::string& from, const std::string& to) = 0;
     // Makes the entries of the folder holding `path` (files created, removed, renamed) durable.
     virtual void SyncFolderOf(const std::string& path) = 0;
     virtual bool FolderOfIsWritable(const std::string& path) = 0;
@@ -95,5 +104,17 @@ FileSystem& SystemFileSystem();
 
 // The whole file, for small inputs such as a CSV file.
 std::vector<std::uint8_t> ReadWholeFile(FileSystem& fs, const std::string& path);
+// The same, or nothing when the file holds more than `maxBytes` (a file from elsewhere).
+std::optional<std::vector<std::uint8_t>> ReadWholeFileUpTo(FileSystem& fs, const std::string& path,
+                                                           std::uint64_t maxBytes);
+
+// Writes `path` whole or not at all: `write` fills a new, empty file beside it (open, and by its
+// path for writers that open files themselves); that file is synced and then takes the name, so
+// a failure part-way leaves whatever was there. The new file is removed on every failure.
+void ReplaceFile(FileSystem& fs, const std::string& path,
+                 const std::function<void(File& file, const std::string& filePath)>& write);
+
+// Writes all of `from` into `to` from its start, a piece at a time.
+void CopyContents(File& from, File& to);
 
 } // namespace vorlek::os

@@ -40,7 +40,8 @@ FileProblem ProblemOf(int error) {
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error = errno) {
-    throw FileError(ProblemOf(error), what + " '" + path + "': " + std::strerror(error), path);
+    const std::string reason = std::strerror(error);
+    throw FileError(ProblemOf(error), what + " '" + path + "': " + reason, reason, path);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -168,8 +169,8 @@ int OpenFd(const std::string& path, OpenMode mode) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         if (S_ISDIR(st.st_mode))
-            throw FileError(FileProblem::Folder, "open '" + path + "': a folder", path);
-        throw FileError(FileProblem::NotAFile, "open '" + path + "': not a regular file", path);
+            throw FileError(FileProblem::Folder, "open '" + path + "': a folder", {}, path);
+        throw FileError(FileProblem::NotAFile, "open '" + path + "': not a regular file", {}, path);
     }
     return fd;
 }
@@ -209,6 +210,11 @@ public:
             Fail("link '" + from + "' to", to);
         if (::unlink(from.c_str()) != 0)
             Fail("remove", from);
+    }
+
+    void RenameReplacing(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            Fail("rename '" + from + "' to", to);
     }
 
     void SyncFolderOf(const std::string& path) override {

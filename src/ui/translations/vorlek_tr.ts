@@ -89,6 +89,14 @@
         <translation>Seri aygıt %1</translation>
     </message>
     <message>
+        <source>Connection lost</source>
+        <translation>Bağlantı koptu</translation>
+    </message>
+    <message>
+        <source>No answer from the meter</source>
+        <translation>Ölçü aletinden yanıt yok</translation>
+    </message>
+    <message>
         <source>Not connected</source>
         <translation>Bağlı değil</translation>
     </message>
@@ -278,6 +286,33 @@
     <message>
         <source>Transponders</source>
         <translation>Transponderler</translation>
+    </message>
+</context>
+<context>
+    <name>vorlek::ui::MeterNotes</name>
+    <message>
+        <source>sent as %1</source>
+        <translation>%1 olarak gönderilir</translation>
+    </message>
+    <message>
+        <source>sent as &quot;%1&quot;</source>
+        <translation>&quot;%1&quot; olarak gönderilir</translation>
+    </message>
+    <message>
+        <source>cut to %1 letters: sent as &quot;%2&quot;</source>
+        <translation>%1 harfe kısaltılır: &quot;%2&quot; olarak gönderilir</translation>
+    </message>
+    <message>
+        <source>empty: sent as %1</source>
+        <translation>boş: %1 olarak gönderilir</translation>
+    </message>
+    <message>
+        <source>not in the polarisation list: sent as %1</source>
+        <translation>polarizasyon listesinde yok: %1 olarak gönderilir</translation>
+    </message>
+    <message>
+        <source>the same channel as transponder %1</source>
+        <translation>%1 numaralı transponder ile aynı kanal</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,67 @@
+// bench_meter_view: what the meter's view of the whole list costs the window. It is worked out
+// again on every change of the rows - each record of an upload releases a query's display
+// freeze, which is such a change - and never while the grid paints.
+//
+//   bench_meter_view [--runs N]
+//
+// For the default list (nothing to mark) and for a list of NULLs (every transponder marked):
+// the check alone (rows read from the queries, frames built and read back), the release of a
+// freeze as an upload makes it (the check, the markers and the grid's own refresh), and a
+// repaint of the grid with the first satellite opened.
+#include "../common/BenchSupport.h"
+#include "../common/ProgramSupport.h"
+#include "MeterView.h"
+#include "UploadRows.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double MedianMicroseconds(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e3);
+    }
+    return bench::Median(times);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int at = args.indexOf(QStringLiteral("--runs"));
+    const int runs = at > 0 && at + 1 < args.size() ? args[at + 1].toInt() : 300;
+    std::printf("%-8s %9s %13s %13s %13s\n", "list", "findings", "check us", "release us",
+                "repaint us");
+    for (const bool values : {true, false}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VorlekII.mdb"));
+        vorlek::jet::CreateDatabase(path.toStdString(), vorlek::store::ChannelTables(values));
+        TForm1 form(nullptr, path);
+        bench::ShowGrid(form);
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            return 1;
+        std::size_t findings = 0;
+        const double check = MedianMicroseconds(runs, [&] {
+            findings = vorlek::MeterFindings(vorlek::store::ReadUploadRows(form)->list).size();
+        });
+        const double release = MedianMicroseconds(runs, [&] {
+            form.ADOQ_TPList.DisableControls();
+            form.ADOQ_TPList.EnableControls();
+        });
+        const double repaint = MedianMicroseconds(runs, [&] { form.cxGrid1->grab(); });
+        std::printf("%-8s %9zu %13.1f %13.1f %13.1f\n", values ? "default" : "NULL", findings,
+                    check, release, repaint);
+    }
+    return 0;
+}

@@ -1,0 +1,194 @@
+#include "MeterView.h"
+
+#include "Utf.h"
+#include "codepage.h"
+
+#include <cstdio>
+
+namespace vorlek {
+namespace {
+
+std::u16string TrimmedRight(std::u16string text) {
+    while (!text.empty() && text.back() == u' ')
+        text.pop_back();
+    return text;
+}
+
+// The letters the meter shows for a name's record bytes, read back by ShownName.
+std::u16string ShownLetters(const std::string& shown) {
+    std::u16string letters;
+    for (const char c : shown)
+        letters += static_cast<char16_t>(FromWindows1254(static_cast<unsigned char>(c)));
+    return TrimmedRight(letters);
+}
+
+// In double quotes, with control characters written as \xNN: a name read from a
+// file must not steer the terminal it is printed on.
+std::string Quoted(std::u16string_view text) {
+    std::string out = "\"";
+    ForEachUtf16CodePoint(text, [&](char32_t c) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
+            out += escaped;
+            return;
+        }
+        if (c == '"' || c == '\\')
+            out += '\\';
+        AppendUtf8(out, c);
+    });
+    return out + '"';
+}
+
+class RowFindings {
+public:
+    RowFindings(std::vector<MeterFinding>& out, bool transponder, std::int32_t slot, bool present)
+        : out_(out), transponder_(transponder), slot_(slot), present_(present) {}
+
+    void Name(const std::optional<std::u16string>& stored, std::size_t storedBytes,
+              const std::string& shown, const std::string& shownByDefault) {
+        const std::u16string sent = ShownLetters(shown);
+        if (sent == TrimmedRight(stored.value_or(u"")))
+            return;
+        const Difference d = shown == shownByDefault      ? Difference::DefaultName
+                             : storedBytes > shown.size() ? Difference::CutName
+                                                          : Difference::ChangedLetters;
+        std::string text =
+            Stored(stored ? Quoted(*stored) : "NULL") + " is sent as " + Quoted(sent);
+        if (d == Difference::CutName)
+            text += " (cut to " + std::to_string(shown.size()) + " letters)";
+        Add(SentField::Descr, d, std::move(text)).sentName = sent;
+    }
+
+    void Number(SentField field, const std::optional<std::int32_t>& stored, std::int32_t sent) {
+        if (stored && *stored == sent)
+            return;
+        Add(field, stored ? Difference::Clamped : Difference::NullNumber,
+            StoredNumber(stored) + " is sent as " + std::to_string(sent))
+            .sentNumber = sent;
+    }
+
+    void Polarisation(const std::optional<std::int32_t>& stored, bool sentFlag,
+                      const std::set<std::int32_t>& ids) {
+        if (stored && ids.count(*stored))
+            return;
+        std::string text = StoredNumber(stored) + " is sent as " + FlagLetter(sentFlag);
+        if (stored)
+            text += ": T_PolType has no ID " + std::to_string(*stored);
+        MeterFinding& f =
+            Add(SentField::Polarisation,
+                stored ? Difference::UnknownPolarisation : Difference::NullNumber, std::move(text));
+        f.sentNumber = sentFlag ? 1 : 0;
+        f.sentFlag = sentFlag;
+    }
+
+    void SameChannel(std::int32_t sameAs, const ShownTransponder& sent) {
+        MeterFinding& f = Add(SentField::Duplicate, Difference::SameChannel,
+                              "the same channel as ID=" + std::to_string(sameAs) + " (" +
+                                  std::to_string(sent.frequency) + " MHz, " +
+                                  FlagLetter(sent.polarisationFlag) + ")");
+        f.sameAs = sameAs;
+        f.sentNumber = sent.frequency;
+        f.sentFlag = sent.polarisationFlag;
+    }
+
+private:
+    std::string Stored(std::string value) const { return present_ ? value : "a missing row"; }
+    std::string StoredNumber(const std::optional<std::int32_t>& stored) const {
+        return Stored(stored ? std::to_string(*stored) : "NULL");
+    }
+
+    MeterFinding& Add(SentField field, Difference d, std::string text) {
+        MeterFinding& f = out_.emplace_back();
+        f.transponder = transponder_;
+        f.slot = slot_;
+        f.field = field;
+        f.difference = d;
+        f.missingRow = !present_;
+        f.text = std::move(text);
+        return f;
+    }
+
+    std::vector<MeterFinding>& out_;
+    bool transponder_;
+    std::int32_t slot_;
+    bool present_;
+};
+
+void CheckSatellite(std::vector<MeterFinding>& out, std::int32_t slot, const SatelliteRow& row) {
+    const std::string bytes = Utf16ToWindows1254(row.name.value_or(u""));
+    const RecordFrame frame = *BuildSatFrame(slot, bytes);
+    const RecordFrame byDefault = *BuildSatFrame(slot, {});
+    RowFindings(out, false, slot, row.present)
+        .Name(row.name, bytes.size(), ShownName(&frame[kRecordAt], kSatNameSize),
+              ShownName(&byDefault[kRecordAt], kSatNameSize));
+}
+
+ShownTransponder CheckTransponder(std::vector<MeterFinding>& out, std::int32_t slot,
+                                  const TransponderRow& row, const std::set<std::int32_t>& ids,
+                                  const std::vector<ShownTransponder>& earlier) {
+    const std::string bytes = Utf16ToWindows1254(row.name.value_or(u""));
+    TransponderValues values{bytes, row.frequency.value_or(0), row.polarisation.value_or(0),
+                             row.symbolRate.value_or(0)};
+    const RecordFrame frame = *BuildTPFrame(slot, values);
+    values.name = {};
+    const RecordFrame byDefault = *BuildTPFrame(slot, values);
+    const ShownTransponder sent = ShownTPRecord(&frame[kRecordAt]);
+
+    RowFindings findings(out, true, slot, row.present);
+    findings.Name(row.name, bytes.size(), sent.name, ShownTPRecord(&byDefault[kRecordAt]).name);
+    findings.Number(SentField::Frequency, row.frequency, sent.frequency);
+    findings.Polarisation(row.polarisation, sent.polarisationFlag, ids);
+    findings.Number(SentField::SymbolRate, row.symbolRate, sent.symbolRate);
+    for (std::size_t j = 0; j < earlier.size(); ++j) {
+        if (earlier[j].frequency == sent.frequency &&
+            earlier[j].polarisationFlag == sent.polarisationFlag) {
+            findings.SameChannel(TPKey(slot - static_cast<std::int32_t>(earlier.size() - j)), sent);
+            break;
+        }
+    }
+    return sent;
+}
+
+} // namespace
+
+std::vector<MeterFinding> MeterFindings(const UploadList& list) {
+    std::vector<MeterFinding> out;
+    for (std::int32_t s = 0; s < kSatSlots; ++s)
+        CheckSatellite(out, s, list.satellites[static_cast<std::size_t>(s)]);
+    std::vector<ShownTransponder> ofSatellite; // the satellite's transponders sent so far
+    for (std::int32_t t = 0; t < kTPSlots; ++t) {
+        if (TPKey(t) == 1)
+            ofSatellite.clear();
+        ofSatellite.push_back(CheckTransponder(out, t,
+                                               list.transponders[static_cast<std::size_t>(t)],
+                                               list.polarisationIds, ofSatellite));
+    }
+    return out;
+}
+
+std::string_view TableOf(const MeterFinding& finding) {
+    return finding.transponder ? "T_TPList" : "T_SatList";
+}
+
+std::string_view FieldNameOf(SentField field) {
+    switch (field) {
+    case SentField::Descr:
+        return "Descr";
+    case SentField::Frequency:
+        return "Frequency";
+    case SentField::Polarisation:
+        return "Polarisation";
+    case SentField::SymbolRate:
+        return "SymbolRate";
+    case SentField::Duplicate:
+        return "duplicate";
+    }
+    return {};
+}
+
+const char* FlagLetter(bool flag) {
+    return flag ? "V" : "H";
+}
+
+} // namespace vorlek

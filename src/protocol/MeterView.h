@@ -1,0 +1,76 @@
+#pragma once
+
+#include "RecordFrames.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the meter will hold after an upload, beside what the list holds: each
+// row goes through the frame builders the upload uses, the frame is read back
+// as the meter shows it, and every difference becomes a finding. The rules of
+// the frames (defaults, cuts, clamps, the polarisation flag) live only in the
+// builders; this looks at their result.
+namespace vorlek {
+
+// A row as the upload reads it: NULL as nullopt. A slot whose key the file
+// lacks is not `present`; the upload sends it as an empty row.
+struct SatelliteRow {
+    bool present = true;
+    std::optional<std::u16string> name;
+};
+
+struct TransponderRow {
+    bool present = true;
+    std::optional<std::u16string> name;
+    std::optional<std::int32_t> frequency;
+    std::optional<std::int32_t> polarisation;
+    std::optional<std::int32_t> symbolRate;
+};
+
+struct UploadList {
+    std::array<SatelliteRow, kSatSlots> satellites;
+    std::array<TransponderRow, kTPSlots> transponders;
+    std::set<std::int32_t> polarisationIds; // the IDs of T_PolType's rows
+};
+
+enum class SentField { Descr, Frequency, Polarisation, SymbolRate, Duplicate };
+
+enum class Difference {
+    DefaultName,         // empty, or led by a control character: SAT05, TP02 instead
+    ChangedLetters,      // a letter Windows-1254 lacks, or an ASCII look-alike of a meter letter
+    CutName,             // longer than the record holds
+    NullNumber,          // sent as 0, then clamped
+    Clamped,             // outside what the record takes
+    UnknownPolarisation, // no row of T_PolType has it
+    SameChannel,         // an earlier transponder of the satellite, as sent
+};
+
+struct MeterFinding {
+    bool transponder = false; // else a satellite
+    std::int32_t slot = 0;
+    SentField field = SentField::Descr;
+    Difference difference = Difference::ChangedLetters;
+    bool missingRow = false;
+    std::u16string sentName;     // names: what the meter shows, without the pad blanks
+    std::int32_t sentNumber = 0; // numbers as sent; for SameChannel the frequency
+    bool sentFlag = false;       // Polarisation and SameChannel: the polarisation flag
+    std::int32_t sameAs = 0;     // SameChannel: the ID of the earlier transponder
+    std::string text;            // in English, UTF-8: "9750 is sent as 10700"
+};
+
+// Satellites first, then transponders, each in slot order and, within a row,
+// in the order of its fields.
+std::vector<MeterFinding> MeterFindings(const UploadList& list);
+
+// "T_SatList" or "T_TPList"; "Descr", ..., or "duplicate".
+std::string_view TableOf(const MeterFinding& finding);
+std::string_view FieldNameOf(SentField field);
+// The polarisation flag as the findings write it: "V" when set, "H" when clear.
+const char* FlagLetter(bool flag);
+
+} // namespace vorlek
