@@ -46,6 +46,39 @@ QString ApplicationTitle(const QString& executablePath) {
     return name.left(1).toUpper() + name.mid(1).toLower();
 }
 
+QString PlainReason(const jet::FileCause& cause) {
+    const QString path = QString::fromStdString(cause.path);
+    switch (cause.problem) {
+    case os::FileProblem::NoSpace:
+        return QCoreApplication::translate("ErrorBox", "No space left on the disk that holds %1.")
+            .arg(path);
+    case os::FileProblem::Folder:
+        return QCoreApplication::translate("ErrorBox", "%1 is a folder, not a database file.")
+            .arg(path);
+    case os::FileProblem::NotAFile:
+        return QCoreApplication::translate("ErrorBox", "%1 is not a database file.").arg(path);
+    case os::FileProblem::Denied:
+        return QCoreApplication::translate("ErrorBox", "You may not read %1.").arg(path);
+    default:
+        return {};
+    }
+}
+
+// The developer's detail goes to standard error, never into the box.
+std::string ErrorBoxMessage(const std::exception& error) {
+    std::string message = error.what();
+    const auto* jet = dynamic_cast<const jet::JetError*>(&error);
+    if (!jet)
+        return message;
+    ReportDetail(error);
+    if (jet->Cause()) {
+        const QString reason = PlainReason(*jet->Cause());
+        if (!reason.isEmpty())
+            message += ' ' + reason.toStdString();
+    }
+    return message;
+}
+
 namespace {
 
 void Show(const std::string& message, QMessageBox::Icon icon) {
@@ -83,8 +116,7 @@ bool RunShowingErrors(const std::function<void()>& action,
         action();
         return true;
     } catch (const std::exception& error) {
-        const std::string message = error.what();
-        ReportDetail(error);
+        const std::string message = ErrorBoxMessage(error);
         if (beforeShowing)
             beforeShowing();
         ShowErrorBox(message);

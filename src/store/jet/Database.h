@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -22,16 +23,27 @@
 
 namespace vorlek::jet {
 
+// What the system said about a file, where that tells the user more than Jet's text does: the
+// file and the kind of its problem.
+struct FileCause {
+    os::FileProblem problem = os::FileProblem::Other;
+    std::string path;
+};
+
 // what() is the text the user is shown; Detail() what a developer needs beside it (the page,
-// the offset, the system's reason), when there is more to say.
+// the offset, the system's reason), when there is more to say; Cause() the system's reason,
+// for a plain sentence after Jet's text.
 class JetError : public std::runtime_error {
 public:
-    explicit JetError(const std::string& message, std::string detail = {})
-        : std::runtime_error(message), detail_(std::move(detail)) {}
+    explicit JetError(const std::string& message, std::string detail = {},
+                      std::optional<FileCause> cause = std::nullopt)
+        : std::runtime_error(message), detail_(std::move(detail)), cause_(std::move(cause)) {}
     const std::string& Detail() const { return detail_; }
+    const std::optional<FileCause>& Cause() const { return cause_; }
 
 private:
     std::string detail_;
+    std::optional<FileCause> cause_;
 };
 
 enum class ColumnType : std::uint8_t {
