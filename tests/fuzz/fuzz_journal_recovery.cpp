@@ -7,6 +7,7 @@
 // is discarded with the file untouched, and the file then opens and reads as before; any
 // journal is used once: opening again changes nothing.
 #include "Bytes.h"
+#include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "Journal.h"
 #include "jet/CrashStates.h"
@@ -16,6 +17,7 @@
 
 using namespace fuzzing;
 using namespace transaction_cases;
+using testing::FileBytes;
 
 namespace {
 
@@ -60,13 +62,15 @@ const std::vector<Recorded>& Transactions() {
 
 // The files when the power went: the first `written` page writes done, the last of them torn
 // after `sectors` sectors when there is a tear; the journal complete and not yet retired.
-crash::Files Interrupted(const Recorded& t, std::size_t written, std::optional<std::size_t> sectors) {
+crash::Files Interrupted(const Recorded& t, std::size_t written,
+                         std::optional<std::size_t> sectors) {
     const std::size_t end = written < t.pageWrites.size() ? t.pageWrites[written] : t.retired;
     std::vector<bool> landed(t.log.size(), true);
     if (!sectors || written == 0)
         return crash::detail::Apply(t.before, t.log, end, landed, {});
     const std::size_t torn = t.pageWrites[written - 1];
-    const std::size_t kept = *sectors % std::max<std::size_t>(1, crash::detail::Sectors(t.log[torn]));
+    const std::size_t kept =
+        *sectors % std::max<std::size_t>(1, crash::detail::Sectors(t.log[torn]));
     return crash::detail::Apply(t.before, t.log, end, landed, {{torn, kept}});
 }
 
@@ -113,7 +117,8 @@ void Forge(FuzzInput& in, FileBytes& journal) {
          at += jet::kJournalRecordSize) {
         const jet::ByteSpan record(journal.data() + at, jet::kJournalRecordSize);
         const jet::ByteSpan page = record.subspan(jet::journal::kRecordBytes);
-        pages.push_back({jet::Get32(record, jet::journal::kRecordPage), {page.begin(), page.end()}});
+        pages.push_back(
+            {jet::Get32(record, jet::journal::kRecordPage), {page.begin(), page.end()}});
     }
     journal = jet::EncodeJournal(jet::Get64(journal, jet::journal::kPreviousSize), pages);
 }
@@ -136,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t tear = in.Byte();
     const std::uint8_t mode = in.Byte();
     const bool forged = mode & 1;
-    crash::Files files = Interrupted(t, written, tear ? std::optional<std::size_t>(tear - 1) : std::nullopt);
+    crash::Files files =
+        Interrupted(t, written, tear ? std::optional<std::size_t>(tear - 1) : std::nullopt);
     Check(files.count(kJournal) == 1);
     const bool damaged = !in.AtEnd();
     if (forged)

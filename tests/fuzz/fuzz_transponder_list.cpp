@@ -5,6 +5,7 @@
 // holds only values the editor takes, the same transponders picked by their frequencies are
 // taken again or refused with a reason, and a position as the dialog writes it reads back.
 #include "ChannelFields.h"
+#include "ChannelRows.h"
 #include "DefaultChannels.h"
 #include "FuzzCheck.h"
 #include "RecordFrames.h"
@@ -43,7 +44,8 @@ const Channels& DefaultChannels() {
 void CheckTaken(const Fit& fit, const PolarisationIds& ids) {
     Check(fit.frequency >= kMinFrequency && fit.frequency <= kMaxFrequency);
     Check(fit.symbolRate >= kMinSymbolRate && fit.symbolRate <= kMaxSymbolRate);
-    Check(fit.polarisation && (fit.polarisation == ids.horizontal || fit.polarisation == ids.vertical));
+    Check(fit.polarisation &&
+          (fit.polarisation == ids.horizontal || fit.polarisation == ids.vertical));
     Check(Label(fit).size() <= kTPNameSize);
 }
 
