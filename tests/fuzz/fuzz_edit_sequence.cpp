@@ -19,6 +19,13 @@
 #include <fstream>
 #include <iterator>
 
+#ifdef VORLEK_FUZZ_REPLAY
+#include "jet/JetTestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#endif
+
 using namespace vorlek;
 using namespace fuzzing;
 
@@ -172,6 +179,26 @@ Edit Fill(FuzzInput& in, MemoryFileSystem& fs, const jet::Database& db) {
     return edit;
 }
 
+// Another reader, mdbtools, finds as many rows in each table as the model holds. Only where the
+// seeds are replayed: a process for every input would slow fuzzing to a crawl.
+void CheckWithMdbTools([[maybe_unused]] const MemoryFileSystem& fs,
+                       [[maybe_unused]] const TableContents& model) {
+#ifdef VORLEK_FUZZ_REPLAY
+    if (!jettest::HaveMdbTools())
+        return;
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QString::fromStdString(kDatabase)));
+    const FileBytes bytes = fs.Contents(kDatabase);
+    Check(file.open(QIODevice::WriteOnly) &&
+          file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
+              qint64(bytes.size()));
+    file.close();
+    for (const auto& [table, rows] : model)
+        Check(jettest::ParseCsv(jettest::MdbExport(file.fileName(), QString::fromStdString(table)))
+                  .size() == rows.size() + 1);
+#endif
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -213,5 +240,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         Check(Reopened(fs) == model);
     }
+    CheckWithMdbTools(fs, model);
     return 0;
 }
