@@ -142,7 +142,8 @@ void TestJetJournal::createNeverLeavesAPartialFile() {
         QVERIFY2(fs.Has(kPath) == done, at.constData());
         if (done) {
             ++made;
-            QCOMPARE(ReadTables(*jet::Database::Open(kPath, fs)).at("T_TPList").size(), std::size_t{256});
+            QCOMPARE(ReadTables(*jet::Database::Open(kPath, fs)).at("T_TPList").size(),
+                     std::size_t{256});
         }
         QVERIFY2(fs.Snapshot().size() == (done ? 1u : 0u), at.constData()); // no temporary left
     }
