@@ -30,6 +30,14 @@ void ReportDetail(const std::exception& error) {
         std::cerr << "vorlek: " << error.what() << "\n  " << jet->Detail() << std::endl;
 }
 
+// The error's text, then the engine's one plain sentence about it where it has one.
+std::string MessageOf(const std::exception& error) {
+    const auto* jet = dynamic_cast<const jet::JetError*>(&error);
+    if (!jet || jet->Hint().empty())
+        return error.what();
+    return ErrorBoxText(error.what()) + "\n\n" + jet->Hint();
+}
+
 } // namespace
 
 std::string ErrorBoxText(const std::string& message) {
@@ -83,7 +91,7 @@ bool RunShowingErrors(const std::function<void()>& action,
         action();
         return true;
     } catch (const std::exception& error) {
-        const std::string message = error.what();
+        const std::string message = MessageOf(error);
         ReportDetail(error);
         if (beforeShowing)
             beforeShowing();

@@ -23,15 +23,19 @@
 namespace vorlek::jet {
 
 // what() is the text the user is shown; Detail() what a developer needs beside it (the page,
-// the offset, the system's reason), when there is more to say.
+// the offset, the system's reason), when there is more to say. Hint() is one plain sentence
+// the user is shown after Jet's text where Jet's text alone leaves them guessing ("This is an
+// Access 97 file; ..."), else empty.
 class JetError : public std::runtime_error {
 public:
-    explicit JetError(const std::string& message, std::string detail = {})
-        : std::runtime_error(message), detail_(std::move(detail)) {}
+    explicit JetError(const std::string& message, std::string detail = {}, std::string hint = {})
+        : std::runtime_error(message), detail_(std::move(detail)), hint_(std::move(hint)) {}
     const std::string& Detail() const { return detail_; }
+    const std::string& Hint() const { return hint_; }
 
 private:
     std::string detail_;
+    std::string hint_;
 };
 
 enum class ColumnType : std::uint8_t {
