@@ -14,6 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# GCC 12 warns of overlapping copies inside std::string's operator+ where there are none (its
+# bug 105329); Debian's mingw-w64 is GCC 12.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+
 # The programs carry the compiler's runtime in themselves: a .exe runs alone, with no DLL of
 # mingw's beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -35,6 +35,32 @@ struct Fixture {
     }
 };
 
+// The channel components over a channel file in memory, which another program opens too.
+struct SharedChannelFile {
+    testing::MemoryFileSystem fs;
+    ChannelComponents db{Connection::JetOpener(fs)};
+
+    SharedChannelFile() {
+        jet::CreateDatabase(kDatabaseFileName, ChannelTables(true), fs);
+        db.OpenChannelDatabase(kDatabaseFileName);
+    }
+    // Another program, through its own opening of the file, sets the names of some rows.
+    std::unique_ptr<jet::Database>
+    Rename(const char* table, const std::vector<std::pair<std::size_t, std::u16string>>& names) {
+        auto other = jet::Database::Open(kDatabaseFileName, fs);
+        const jet::TableDef& def = other->Table(table);
+        const auto rows = other->ReadRows(def);
+        const auto descr = std::find_if(def.columns.begin(), def.columns.end(),
+                                        [](const jet::Column& c) { return c.name == "Descr"; });
+        for (const auto& [r, name] : names) {
+            auto after = rows[r].values;
+            after[static_cast<std::size_t>(descr - def.columns.begin())] = name;
+            other->UpdateRow(def, rows[r], after);
+        }
+        return other;
+    }
+};
+
 } // namespace
 
 class TestDataset : public QObject {
@@ -244,22 +270,14 @@ private slots:
     // Another program changed the file: a refresh shows it, the cursor stays on its row, and
     // an edit under way keeps the user's values - and is still refused, since its row changed.
     void refreshShowsTheFileKeepingTheRowAndAnEdit() {
-        testing::MemoryFileSystem fs;
-        jet::CreateDatabase(kDatabaseFileName, ChannelTables(true), fs);
-        ChannelComponents db(Connection::JetOpener(fs));
-        db.OpenChannelDatabase(kDatabaseFileName);
+        SharedChannelFile file;
+        ChannelComponents& db = file.db;
         Query& q = db.ADOQ_SatList;
         q.MoveTo(4);
         q.Edit();
         db.ADOQ_SatListDescr.SetText(u"Mine");
-        auto other = jet::Database::Open(kDatabaseFileName, fs);
+        auto other = file.Rename("T_SatList", {{1, u"Theirs"}, {4, u"Theirs"}});
         const jet::TableDef& table = other->Table("T_SatList");
-        const auto rows = other->ReadRows(table);
-        for (const std::size_t r : {1, 4}) {
-            auto after = rows[r].values;
-            after[1] = U(u"Theirs");
-            other->UpdateRow(table, rows[r], after);
-        }
         std::vector<DataEvent> events;
         q.Subscribe([&](DataEvent e) { events.push_back(e); });
 
@@ -286,6 +304,50 @@ private slots:
         QVERIFY(events.empty());
         q.EnableControls();
         QCOMPARE(events, std::vector<DataEvent>{DataEvent::DataSetChanged});
+    }
+
+    // A post refused because another program changed the row reads the table again: the edit
+    // keeps the user's values, and abandoning it shows what the file holds now.
+    void aPostRefusedForAChangedRowReadsTheTableAgain() {
+        SharedChannelFile file;
+        ChannelComponents& db = file.db;
+        Query& q = db.ADOQ_SatList;
+        q.MoveTo(2);
+        q.Edit();
+        db.ADOQ_SatListDescr.SetText(u"Mine");
+        file.Rename("T_SatList", {{2, u"Theirs"}, {5, u"Also theirs"}});
+
+        QCOMPARE(ErrorOf([&] { q.Post(); }), QString(jet::msg::kRowChanged));
+        QCOMPARE(q.State(), DataSetState::Edit);
+        QCOMPARE(db.ADOQ_SatListDescr.AsText(), U(u"Mine"));
+        QCOMPARE(q.ValueAt(5, db.ADOQ_SatListDescr), jet::Value{U(u"Also theirs")});
+        q.Cancel();
+        QCOMPARE(q.RecNo(), 2);
+        QCOMPARE(db.ADOQ_SatListDescr.AsText(), U(u"Theirs"));
+    }
+
+    // Reading the file again says whether another program changed a value; the window's own
+    // writes are no such change. The row in editing keeps the user's values.
+    void aRereadTellsAnotherProgramsChange() {
+        SharedChannelFile file;
+        ChannelComponents& db = file.db;
+        QVERIFY(!db.RereadChannelDatabase());
+        db.ADOQ_SatList.MoveTo(1);
+        db.ADOQ_SatList.Edit();
+        db.ADOQ_SatListDescr.SetText(u"Ours");
+        db.ADOQ_SatList.Post();
+        QVERIFY(!db.RereadChannelDatabase());
+
+        db.ADOQ_TPList.MoveTo(9);
+        db.ADOQ_TPList.Edit();
+        db.ADOQ_TPListFrequency.SetInteger(12000);
+        file.Rename("T_PolType", {{0, u"Yatay"}});
+        QVERIFY(db.RereadChannelDatabase());
+        QCOMPARE(db.ADOQ_PolType.ValueAt(0, db.ADOQ_PolTypeDescr), jet::Value{U(u"Yatay")});
+        QCOMPARE(db.ADOQ_TPList.RecNo(), 9);
+        QCOMPARE(db.ADOQ_TPList.State(), DataSetState::Edit);
+        QCOMPARE(db.ADOQ_TPListFrequency.AsInteger(), 12000);
+        QVERIFY(!db.RereadChannelDatabase());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "Database.h"
 #include "ErrorBox.h"
+#include "jet/Messages.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -174,6 +175,59 @@ private slots:
         QVERIFY(after);
         QCOMPARE(shown.boxes.size(), 1);
         QCOMPARE(shown.boxes.first().text, QStringLiteral("Could not find file."));
+    }
+
+    // Jet's text first, then the system's reason in one plain sentence; the developer's detail
+    // never reaches the box.
+    void theSystemsReasonFollowsJetsText_data() {
+        using vorlek::os::FileProblem;
+        QTest::addColumn<int>("problem"); // -1: no cause known
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QString>("shown");
+        const QString path = "/home/ali/VorlekII.mdb";
+        const QString cannotOpen =
+            QString::fromStdString(vorlek::jet::msg::CannotOpen(path.toStdString()));
+        const QString disk = vorlek::jet::msg::kDiskError;
+        QTest::newRow("full disk") << int(FileProblem::NoSpace) << disk
+                                   << disk + " No space left on the disk that holds " + path + ".";
+        QTest::newRow("a folder") << int(FileProblem::Folder) << cannotOpen
+                                  << cannotOpen + " " + path + " is a folder, not a database file.";
+        QTest::newRow("not a file") << int(FileProblem::NotAFile) << cannotOpen
+                                    << cannotOpen + " " + path + " is not a database file.";
+        QTest::newRow("not readable") << int(FileProblem::Denied) << cannotOpen
+                                      << cannotOpen + " You may not read " + path + ".";
+        QTest::newRow("nothing to add") << int(FileProblem::Other) << cannotOpen << cannotOpen;
+        QTest::newRow("no cause") << -1 << disk << disk;
+    }
+    void theSystemsReasonFollowsJetsText() {
+        QFETCH(int, problem);
+        QFETCH(QString, jet);
+        QFETCH(QString, shown);
+        std::optional<vorlek::jet::FileCause> cause;
+        if (problem >= 0)
+            cause =
+                vorlek::jet::FileCause{vorlek::os::FileProblem(problem), "/home/ali/VorlekII.mdb"};
+        ShownBoxes boxes;
+        QVERIFY(!vorlek::ui::RunShowingErrors(
+            [&] { throw vorlek::jet::JetError(jet.toStdString(), "errno 28 at page 12", cause); }));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text, shown);
+    }
+
+    // The engine's own sentence about the file says more than the system's reason: it is shown
+    // in its place, never both.
+    void theEnginesSentenceComesBeforeTheSystems() {
+        const std::string jet = vorlek::jet::msg::Unrecognized("/home/ali/Kanal.mdb");
+        ShownBoxes boxes;
+        QVERIFY(!vorlek::ui::RunShowingErrors([&] {
+            throw vorlek::jet::JetError(
+                jet, "page 0: Jet version byte 0: Jet 3, Access 97",
+                vorlek::jet::FileCause{vorlek::os::FileProblem::NotAFile, "/home/ali/Kanal.mdb"},
+                vorlek::jet::msg::kAccess97File);
+        }));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text,
+                 QString::fromStdString(jet + ' ' + vorlek::jet::msg::kAccess97File));
     }
 
     void realBoxIsModalWithErrorIconAndOk() {

@@ -15,6 +15,7 @@
 #include "support/UserInput.h"
 #include "support/WindowTests.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTableView>
@@ -304,12 +305,12 @@ private slots:
         QTest::newRow("disk full for the backup") << "full:0" << false << "backup";
         // A limit of 0 refuses every write; the page's own offset refuses the
         // row's page and no other.
-        QTest::newRow("disk full at the start") << "full:0" << true << "Disk or network error.";
-        QTest::newRow("disk full from the row's page")
-            << "full:page" << true << "Disk or network error.";
+        // Jet's text, then the system's reason in plain words (%1: the database file).
+        const QString full = "Disk or network error. No space left on the disk that holds %1.";
+        QTest::newRow("disk full at the start") << "full:0" << true << full;
+        QTest::newRow("disk full from the row's page") << "full:page" << true << full;
         // The file has to grow: the row fits on no page of its table any more.
-        QTest::newRow("disk full for a new page")
-            << "full:grow" << false << "Disk or network error.";
+        QTest::newRow("disk full for a new page") << "full:grow" << false << full;
     }
     void refusedWriteLeavesTheFileAsItWas() {
         QFETCH(QString, fault);
@@ -360,7 +361,7 @@ private slots:
             EditFirstSatellite(form);
         limit.reset();
 
-        QCOMPARE(errors.texts, QStringList{message});
+        QCOMPARE(errors.texts, QStringList{QString(message).replace("%1", db)});
         if (growing >= 0) {
             QCOMPARE(form.ADOQ_TPList.State(), vorlek::store::DataSetState::Edit);
             QCOMPARE(form.ADOQ_TPListDescr.AsText(), kLongTPName);
@@ -412,6 +413,8 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(errors.texts.isEmpty());
+        // The change meets the edit before the window has noticed it.
+        form.findChild<vorlek::ui::DatabaseWatch*>()->blockSignals(true);
         if (change.startsWith("truncate:")) {
             const QString to = change.mid(9);
             const qint64 size = to.startsWith("sat")
@@ -445,7 +448,44 @@ private slots:
             QCOMPARE(form.ADOQ_SatList.State(), vorlek::store::DataSetState::Edit);
         }
         QCOMPARE(FileBytes(db), after); // nothing written, least of all past its end
+        if (change == "set") {
+            // Escape abandons the edit and shows what the file holds now.
+            QCOMPARE(form.ADOQ_SatListDescr.AsText(), std::u16string(u"Yeni Uydu"));
+            user_input::Press(Qt::Key_Escape);
+            QCOMPARE(form.ADOQ_SatList.State(), vorlek::store::DataSetState::Browse);
+            QCOMPARE(form.cxGrid1->SatelliteView()->model()->index(0, 1).data().toString(),
+                     QStringLiteral("Theirs"));
+        }
         form.close();
+    }
+
+    // A file the window cannot open says why in plain words after Jet's text, in the one box.
+    void unopenableDatabaseSaysWhy_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("reason"); // %1: the database's path
+        QTest::newRow("a folder") << "folder"
+                                  << "%1 is a folder, not a database file.";
+        QTest::newRow("not readable") << "unreadable"
+                                      << "You may not read %1.";
+    }
+    void unopenableDatabaseSaysWhy() {
+        QFETCH(QString, what);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString db = dir.filePath("VorlekII.mdb");
+        if (what == "folder") {
+            QVERIFY(QDir(dir.path()).mkdir("VorlekII.mdb"));
+        } else {
+            testing::CreateChannelFile(dir.path());
+            QVERIFY(QFile::setPermissions(db, QFileDevice::Permissions()));
+            if (QFile f(db); f.open(QIODevice::ReadOnly))
+                QSKIP("this user reads every file (root)");
+        }
+        ShownErrors errors;
+        TForm1 form(nullptr, db);
+        const QString jet = QString::fromStdString(vorlek::jet::msg::CannotOpen(db.toStdString()));
+        QCOMPARE(errors.texts, QStringList{jet + ' ' + reason.arg(db)});
+        QVERIFY(!form.ADOQ_SatList.Active());
     }
 
 private:

@@ -77,6 +77,11 @@ private slots:
         if (typed.isEmpty()) {
             Press(Qt::Key_F2);
             Press(Qt::Key_Backspace);
+        } else if (typed.startsWith('-')) {
+            // Without an editor "-" closes the satellite; after F2 it is typed.
+            Press(Qt::Key_F2);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(typed);
         } else {
             Type(typed);
         }
@@ -244,30 +249,49 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("completed"); // the selected rest
         QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("locale"); // English where not given
         QTest::newRow("first letter") << "h"
                                       << "Horizontal"
-                                      << "orizontal" << 0;
+                                      << "orizontal" << 0 << QString();
         QTest::newRow("upper case") << "V"
                                     << "Vertical"
-                                    << "ertical" << 1;
+                                    << "ertical" << 1 << QString();
         QTest::newRow("longer prefix picks the later entry") << "vert-"
                                                              << "Vert-Left"
-                                                             << "Left" << 2;
+                                                             << "Left" << 2 << QString();
         QTest::newRow("unmatched key dropped") << "vx"
                                                << "Vertical"
-                                               << "ertical" << 1;
+                                               << "ertical" << 1 << QString();
         QTest::newRow("nothing matches") << "q"
                                          << "Vertical"
-                                         << "" << 1;
+                                         << "" << 1 << QString();
+        // Letters as the user's language has them: in Turkish "İ" goes with "i", "I" with "ı".
+        QTest::newRow("Turkish dotted capital I") << QStringLiteral("HORİ") << "Horizontal"
+                                                  << "zontal" << 0 << "tr_TR";
+        QTest::newRow("Turkish dotless capital I stops") << "HORI"
+                                                         << "Horizontal"
+                                                         << "izontal" << 0 << "tr_TR";
+        QTest::newRow("Turkish dotless i") << QStringLiteral("ış") << QStringLiteral("Işık")
+                                           << QStringLiteral("ık") << 3 << "tr_TR";
+        QTest::newRow("English I and i alike") << "HORI"
+                                               << "Horizontal"
+                                               << "zontal" << 0 << "en_US";
+        QTest::newRow("English dotless I as I") << QStringLiteral("iş") << QStringLiteral("Işık")
+                                                << QStringLiteral("ık") << 3 << "en_US";
     }
     void polarisationTypeAheadChoosesOnlyListEntries() {
         QFETCH(QString, keys);
         QFETCH(QString, shown);
         QFETCH(QString, completed);
         QFETCH(int, stored);
+        QFETCH(QString, locale);
+        if (!locale.isEmpty())
+            QLocale::setDefault(QLocale(locale));
         MemoryTableFile contents = MemoryTableFile::Channels(1, 8);
         contents.tables["T_PolType"].rows.push_back(
             jet::Row{jet::RowId{99, 0}, {jet::Value(std::int64_t{2}), jet::Value(u"Vert-Left")}});
+        contents.tables["T_PolType"].rows.push_back(
+            jet::Row{jet::RowId{99, 1}, {jet::Value(std::int64_t{3}), jet::Value(u"Işık")}});
         Fixture f(std::move(contents));
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         f.grid->SetExpanded(0, true);
@@ -279,11 +303,10 @@ private slots:
         for (QWidget* w = Focus(); w && !box; w = w->parentWidget())
             box = qobject_cast<QComboBox*>(w);
         QVERIFY(box);
-        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->count(), 4);
         QCOMPARE(box->itemText(0), QStringLiteral("Horizontal"));
         QCOMPARE(box->maxVisibleItems(), 8);
-        for (const QChar c : keys)
-            QTest::keyClick(box->lineEdit(), c.toLatin1());
+        TypeChars(box->lineEdit(), keys);
         QCOMPARE(box->currentText(), shown);
         QCOMPARE(box->lineEdit()->text(), shown);
         QCOMPARE(box->lineEdit()->selectedText(), completed);

@@ -87,6 +87,79 @@ private slots:
         QCOMPARE(f.file->writes, 0);
     }
 
+    // With no editor open, "+" and "-" open and close a satellite, from the main keyboard (where
+    // "+" may need Shift) and the keypad alike; they change no name.
+    void plusAndMinusOpenAndCloseASatellite_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("open");    // before the key
+        QTest::addColumn<bool>("inTable"); // pressed in the opened satellite's table
+        QTest::addColumn<bool>("openAfter");
+        const int shift = Qt::ShiftModifier, keypad = Qt::KeypadModifier;
+        QTest::newRow("+") << int(Qt::Key_Plus) << 0 << false << false << true;
+        QTest::newRow("Shift and +") << int(Qt::Key_Plus) << shift << false << false << true;
+        QTest::newRow("keypad +") << int(Qt::Key_Plus) << keypad << false << false << true;
+        QTest::newRow("-") << int(Qt::Key_Minus) << 0 << true << false << false;
+        QTest::newRow("keypad -") << int(Qt::Key_Minus) << keypad << true << false << false;
+        QTest::newRow("+ on an open one") << int(Qt::Key_Plus) << 0 << true << false << true;
+        QTest::newRow("- in its table") << int(Qt::Key_Minus) << 0 << true << true << false;
+        QTest::newRow("+ in its table") << int(Qt::Key_Plus) << 0 << true << true << true;
+    }
+    void plusAndMinusOpenAndCloseASatellite() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, open);
+        QFETCH(bool, inTable);
+        QFETCH(bool, openAfter);
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.grid->SetExpanded(1, open);
+        Settle();
+        if (inTable)
+            FocusCell(f.tps(1), f.tps(1)->model()->index(2, kTPFrequency));
+        else
+            FocusCell(f.tree(), f.sat(1));
+        Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.grid->IsExpanded(1), openAfter);
+        QVERIFY(!OpenLineEdit());
+        if (inTable && !openAfter) { // closed from inside: the focus is on its satellite
+            QCOMPARE(Focus(), f.tree());
+            QCOMPARE(f.tree()->currentIndex().row(), 1);
+        }
+        f.grid->PostPendingEdits();
+        QCOMPARE(f.file->writes, 0);
+        QCOMPARE(f.sat(1).data().toString(), QStringLiteral("Sat2"));
+        QVERIFY(App()->errors.isEmpty());
+    }
+
+    // In an editor "+" is a character; other printable keys still start an edit; Right and Left
+    // still move between a table's columns.
+    void otherKeysStillEdit() {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        FocusCell(f.tree(), f.sat(1));
+        Press(Qt::Key_F2);
+        QVERIFY(OpenLineEdit());
+        Press(Qt::Key_End);
+        Press(Qt::Key_Plus, Qt::ShiftModifier);
+        QCOMPARE(OpenLineEdit()->text(), QStringLiteral("Sat2+"));
+        Press(Qt::Key_Escape);
+        Type("x");
+        QVERIFY(OpenLineEdit());
+        QCOMPARE(OpenLineEdit()->text(), QStringLiteral("x"));
+        Press(Qt::Key_Escape);
+        f.grid->SetExpanded(1, true);
+        Settle();
+        QTableView* table = f.tps(1);
+        FocusCell(table, table->model()->index(2, kTPFrequency));
+        Press(Qt::Key_Left);
+        QCOMPARE(table->currentIndex(), table->model()->index(2, kTPDescr));
+        Press(Qt::Key_Right);
+        QCOMPARE(table->currentIndex(), table->model()->index(2, kTPFrequency));
+        QVERIFY(f.grid->IsExpanded(1));
+        QVERIFY(App()->errors.isEmpty());
+    }
+
     void satelliteWithoutTranspondersStillExpands() {
         MemoryTableFile contents = MemoryTableFile::Channels(3, 8);
         std::erase_if(contents.tables["T_TPList"].rows,

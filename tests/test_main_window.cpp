@@ -189,7 +189,9 @@ private slots:
     void onePageTranspondersEditor() {
         TForm1 form;
         QCOMPARE(form.PageControl1->count(), 1);
-        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
+        // The page shows TabSheet2 through a scroll area, for screens too small for it.
+        QCOMPARE(form.PageControl1->currentWidget(), form.PageScroll);
+        QCOMPARE(form.PageScroll->widget(), form.TabSheet2);
         QCOMPARE(form.PageControl1->tabText(0), QStringLiteral("Transponder Editor"));
         QCOMPARE(form.cxPB_Sat->parentWidget(), form.TabSheet2);
         QCOMPARE(form.cxGrid1->parentWidget(), form.TabSheet2);
@@ -208,27 +210,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bar->grab(bar->tabRect(0)).toImage() != plain, 2000);
     }
 
+    // The order follows the eye, and goes round: the port box, Connect, UPLOAD, the page's
+    // tab, the grid; Shift+Tab the other way.
     void keyboardOrder() {
         TForm1 form;
-        const QList<QWidget*> named = {form.BT_CONNECT, form.CB_Port,  form.PageControl1,
-                                       form.cxGrid1,    form.cxPB_Sat, form.BT_SEND};
-        // Each widget in the chain counts as the innermost named widget it belongs to.
-        auto owner = [&](QWidget* w) -> QWidget* {
-            for (; w && w != &form; w = w->parentWidget()) {
-                if (named.contains(w))
-                    return w;
-            }
-            return nullptr;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWidget* tab = form.PageControl1->tabBar();
+        QWidget* grid = form.cxGrid1->SatelliteView();
+        const QList<QWidget*> order = {form.CB_Port, form.BT_CONNECT, form.BT_SEND, tab,
+                                       grid,         form.CB_Port};
+        const auto focused = [] {
+            QWidget* w = QApplication::focusWidget();
+            // The port box's line takes the focus for the box.
+            return w && qobject_cast<QComboBox*>(w->parentWidget()) ? w->parentWidget() : w;
         };
-        QList<QWidget*> order;
-        QWidget* w = form.BT_CONNECT;
-        do {
-            QWidget* o = owner(w);
-            if (o && !order.contains(o))
-                order << o;
-            w = w->nextInFocusChain();
-        } while (w != form.BT_CONNECT);
-        QCOMPARE(order, named);
+        QCOMPARE(focused(), form.CB_Port); // where a keyboard user starts
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(focused(), order[i]);
+        }
+        for (qsizetype i = order.size() - 2; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(focused(), order[i]);
+        }
     }
 
     void setProgressClampsAndShowsPercent_data() {

@@ -13,13 +13,13 @@ private slots:
         QTest::addColumn<QString>("windows");
         QTest::newRow("COM1") << "COM1"
                               << "/dev/ttyS0"
-                              << "\\\\.\\COM1";
+                              << "COM1";
         QTest::newRow("COM7") << "COM7"
                               << "/dev/ttyS6"
-                              << "\\\\.\\COM7";
+                              << "COM7";
         QTest::newRow("COM8") << "COM8"
                               << "/dev/ttyS7"
-                              << "\\\\.\\COM8";
+                              << "COM8";
         QTest::newRow("COM9 is typed text") << "COM9"
                                             << "COM9"
                                             << "COM9";

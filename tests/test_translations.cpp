@@ -10,11 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <QTreeView>
 
 namespace {
 
 struct Texts {
-    QString title, connect, upload, finish, page, frequency, advice;
+    QString title, connect, upload, finish, page, frequency, advice, port, grid, satellite;
 };
 
 const Texts kEnglish{"Digital Vorlek",
@@ -23,14 +24,20 @@ const Texts kEnglish{"Digital Vorlek",
                      "FINISH",
                      "Transponder Editor",
                      "Frequency",
-                     "To start from the default channel list, run:"};
+                     "To start from the default channel list, run:",
+                     "Port",
+                     "Channel list",
+                     "Satellite"};
 const Texts kTurkish{"Digital Vorlek",
                      "Bağlan",
                      "YÜKLE",
                      "TAMAM",
                      "Transponder Düzenleyici",
                      "Frekans",
-                     "Varsayılan kanal listesiyle başlamak için şunu çalıştırın:"};
+                     "Varsayılan kanal listesiyle başlamak için şunu çalıştırın:",
+                     "Port",
+                     "Kanal listesi",
+                     "Uydu"};
 
 // As the program does at its start, with `name` as the user's locale.
 void StartIn(const QString& name) {
@@ -84,6 +91,11 @@ private slots:
         QCOMPARE(form.Label1->text(), want.finish);
         QCOMPARE(form.PageControl1->tabText(0), want.page);
         QCOMPARE(form.cxGrid1->cxGrid1DBTableView2Frequency.Caption, want.frequency);
+        // What a screen reader says, in the same language.
+        QCOMPARE(form.CB_Port->accessibleName(), want.port);
+        QCOMPARE(form.cxGrid1->SatelliteView()->accessibleName(), want.grid);
+        QCOMPARE(form.cxGrid1->SatelliteView()->model()->headerData(1, Qt::Horizontal).toString(),
+                 want.satellite);
         // The system's own Turkish captions are the same in every language.
         QCOMPARE(form.cxGrid1->cxGrid1Level1.Caption, QStringLiteral("Uydu Listesi"));
         QCOMPARE(form.cxGrid1->cxGrid1Level4.Caption, QStringLiteral("TP Listesi"));

@@ -2,6 +2,8 @@
 
 #include "RecordFrames.h"
 
+#include <algorithm>
+
 namespace vorlek::store {
 namespace {
 
@@ -68,6 +70,23 @@ void ChannelComponents::OpenChannelDatabase(const std::string& databasePath) {
     ADOConn.ConnectionString = ChannelConnectionString(databasePath);
     for (Query* q : {&ADOQ_PolType, &ADOQ_SatList, &ADOQ_TPList})
         q->Open();
+}
+
+bool ChannelComponents::RereadChannelDatabase() {
+    const auto sameValues = [](const std::vector<jet::Row>& a, const std::vector<jet::Row>& b) {
+        return std::equal(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](const jet::Row& x, const jet::Row& y) { return x.values == y.values; });
+    };
+    bool changed = false;
+    for (Query* q : {&ADOQ_PolType, &ADOQ_SatList, &ADOQ_TPList}) {
+        if (!q->Active())
+            continue;
+        const std::vector<jet::Row> before = q->Rows();
+        q->Refresh();
+        changed = changed || !sameValues(before, q->Rows());
+    }
+    return changed;
 }
 
 std::string ReadSatName(ChannelComponents& db, int slot) {

@@ -40,6 +40,11 @@ struct ChannelComponents {
     // Gives the connection the database file, then opens the queries in
     // order; the first failure propagates and leaves the rest closed.
     void OpenChannelDatabase(const std::string& databasePath);
+
+    // Reads the open tables again, each under the file's shared lock, keeping each query's row
+    // and an edit's typed values (see Query::Refresh). Returns whether another program changed
+    // any value the queries held.
+    bool RereadChannelDatabase();
 };
 
 // The values one upload slot sends. A slot whose key has no row (a damaged

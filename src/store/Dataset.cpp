@@ -2,9 +2,11 @@
 
 #include "Backup.h"
 #include "codepage.h"
+#include "jet/Messages.h"
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace vorlek::store {
 namespace {
@@ -317,7 +319,13 @@ void Query::Post() {
         return;
     if (Modified()) {
         // On failure the row stays in editing with the user's values.
-        connection_.File().UpdateRow(*table_, editBefore_, editBuffer_);
+        try {
+            connection_.File().UpdateRow(*table_, editBefore_, editBuffer_);
+        } catch (const jet::JetError& e) {
+            if (std::string_view(e.what()) == jet::msg::kRowChanged)
+                RereadAfterRefusal();
+            throw;
+        }
         rows_[static_cast<std::size_t>(current_)].values = editBuffer_;
     }
     state_ = DataSetState::Browse;
@@ -387,6 +395,15 @@ void Query::Refresh() {
     current_ = current < 0 && !rows_.empty() ? 0 : current;
     ++revision_;
     Notify(DataEvent::DataSetChanged);
+}
+
+// Another program changed the row: what it holds now is read, so that abandoning the edit shows
+// it. The refusal is the error to report; a reading that fails as well adds nothing to it.
+void Query::RereadAfterRefusal() noexcept {
+    try {
+        Refresh();
+    } catch (...) {
+    }
 }
 
 int Query::Subscribe(Listener listener) {

@@ -150,6 +150,9 @@ public:
     bool Locate(const std::vector<std::pair<const Field*, std::int32_t>>& keys);
 
     void Edit();
+    // Writes a changed row. Refused because another program changed the row meanwhile, the
+    // row stays in editing with the user's values and the table is read again, so that
+    // Cancel shows what the file holds now.
     void Post();
     void Cancel();
     bool Modified() const;
@@ -186,6 +189,7 @@ private:
     void Notify(DataEvent event);
     void BindFields(const jet::TableDef& table);
     std::string TableName() const;
+    void RereadAfterRefusal() noexcept;
 
     Connection& connection_;
     std::vector<Field*> fields_;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QStyleFactory>
@@ -45,6 +46,9 @@ ChannelGrid::ChannelGrid(store::ChannelComponents& db, QWidget* parent)
     master_->DetailHeight = [this](int record) { return DetailHeight(record); };
     tree_ = new MasterView(*this, master_, NewDelegate(), style_.get(), this);
     tree_->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    tree_->setAccessibleName(tr("Channel list"));
+    tree_->setAccessibleDescription(
+        tr("Satellites: + opens a satellite's transponders, - closes them; F2 edits a cell."));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree_);
@@ -104,6 +108,7 @@ void ChannelGrid::SetUpColumns() {
     auto& d = cxGrid1DBTableView1Descr;
     d.Name = QStringLiteral("cxGrid1DBTableView1Descr");
     d.Caption = QStringLiteral("Uydu");
+    d.AccessibleName = tr("Satellite");
     d.Field = &db_.ADOQ_SatListDescr;
     d.Editor = ColumnEditor::Text;
     d.Width = 303;
@@ -124,7 +129,7 @@ void ChannelGrid::SetUpColumns() {
 
     auto& id = cxGrid1DBTableView2ID;
     id.Name = QStringLiteral("cxGrid1DBTableView2ID");
-    id.Caption = tr("ID");
+    id.Caption = tr("No", "the transponder's number");
     id.Field = &db_.ADOQ_TPListID;
     id.Width = 20;
     id.Alignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -132,7 +137,7 @@ void ChannelGrid::SetUpColumns() {
 
     auto& name = cxGrid1DBTableView2Descr;
     name.Name = QStringLiteral("cxGrid1DBTableView2Descr");
-    name.Caption = tr("Descr");
+    name.Caption = tr("Name");
     name.Field = &db_.ADOQ_TPListDescr;
     name.Editor = ColumnEditor::Text;
     name.Width = 109;
@@ -161,7 +166,7 @@ void ChannelGrid::SetUpColumns() {
 
     auto& symbolRate = cxGrid1DBTableView2SymbolRate;
     symbolRate.Name = QStringLiteral("cxGrid1DBTableView2SymbolRate");
-    symbolRate.Caption = tr("SymbolRate");
+    symbolRate.Caption = tr("Symbol rate");
     symbolRate.Field = &db_.ADOQ_TPListSymbolRate;
     symbolRate.Editor = ColumnEditor::Number;
     symbolRate.Width = 80;
@@ -203,6 +208,7 @@ DetailView* ChannelGrid::EnsureDetail(int satRecord) {
     auto* view = new DetailView(*this, new DetailModel(cxGrid1DBTableView2, key), NewDelegate(),
                                 style_.get(), satRecord);
     view->setObjectName(QStringLiteral("cxGrid1DBTableView2"));
+    view->setAccessibleName(tr("Transponders of satellite %1").arg(key));
     details_[satRecord] = view;
     tree_->setIndexWidget(master_->DetailIndex(satRecord), view);
     return view;
@@ -316,6 +322,25 @@ void ChannelGrid::LeaveDetail(int toSatRecord) {
     tree_->scrollTo(target);
 }
 
+void ChannelGrid::CloseSatellite(int satRecord) {
+    LeaveDetail(satRecord);
+    SetExpanded(satRecord, false);
+}
+
+// The window's control after (or before) the grid in its Tab order. The grid's own widgets (an
+// opened table, an open editor) lie anywhere in the focus chain and are passed over.
+void ChannelGrid::LeaveGrid(bool forward) {
+    QWidget* w = tree_;
+    do {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!IsWithin(w, this) && w->window() == window() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy() && w->isVisibleTo(window()) && w->isEnabled()) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    } while (w != tree_);
+}
+
 void ChannelGrid::FollowSatellite(int record) {
     const QModelIndex current = tree_->currentIndex();
     if (current.isValid() && master_->RecordOf(current) == record)
@@ -356,6 +381,16 @@ void ChannelGrid::PostRows() {
 
 bool ChannelGrid::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::KeyPress: {
+        // Taken before any view or editor of the grid sees it: they would move from cell to cell.
+        bool forward = true;
+        if (IsLeaveGridKey(static_cast<QKeyEvent*>(event), forward) && watched->isWidgetType() &&
+            IsWithin(static_cast<QWidget*>(watched), this)) {
+            LeaveGrid(forward);
+            return true;
+        }
+        break;
+    }
     case QEvent::FocusIn:
         if (watched->isWidgetType())
             FocusMoved(static_cast<QWidget*>(watched));

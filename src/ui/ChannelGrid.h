@@ -89,6 +89,8 @@ private:
     void DetailRowFocused(int satRecord, int tpRecord) override;
     bool EnterDetail(int satRecord, bool firstRow) override;
     void LeaveDetail(int toSatRecord) override;
+    void CloseSatellite(int satRecord) override;
+    void LeaveGrid(bool forward) override;
     int DetailHeight(int satRecord) const override;
 
     // The satellite row's context menu: "Fill from transponder list…".

@@ -69,7 +69,7 @@ void OpenDatabaseFile(store::ChannelComponents& db, const DatabaseFile& file) {
         if (QFileInfo::exists(file.path))
             throw;
         throw jet::JetError(std::string(error.what()) + ' ' + RestoreAdvice(file.path),
-                            error.Detail(), error.Hint());
+                            error.Detail());
     }
 }
 

@@ -31,6 +31,9 @@ DetailView::DetailView(GridViewHost& host, DetailModel* model, GridDelegate* del
     setCornerButtonEnabled(false);
     setSortingEnabled(false);
     setTabKeyNavigation(true);
+    // Entered from its satellite with the arrow keys or the mouse; the window's Tab order
+    // goes through the satellite list only.
+    setFocusPolicy(Qt::ClickFocus);
     setEditTriggers(SelectedClicked | DoubleClicked | EditKeyPressed | AnyKeyPressed);
     const auto& columns = table_.Columns;
     for (std::size_t i = 0; i < columns.size(); ++i)
@@ -79,10 +82,32 @@ void DetailView::focusInEvent(QFocusEvent* event) {
         host_.DetailRowFocused(satRecord_, RecordAt(currentIndex()));
 }
 
+bool DetailView::AtEnd(bool forward) const {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return true;
+    const int lastRow = forward ? model()->rowCount() - 1 : 0;
+    int endColumn = forward ? model()->columnCount() - 1 : 0;
+    const int step = forward ? -1 : 1;
+    while (isColumnHidden(endColumn))
+        endColumn += step;
+    return current.row() == lastRow && current.column() == endColumn;
+}
+
 void DetailView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
     const bool plain = event->modifiers() == Qt::NoModifier && current.isValid();
-    if (plain && event->key() == Qt::Key_Up && current.row() == 0)
+    const bool tab = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+    const bool backtab = event->key() == Qt::Key_Backtab ||
+                         (event->key() == Qt::Key_Tab && event->modifiers() & Qt::ShiftModifier);
+    const OpenCloseKey openClose = OpenCloseKeyOf(event);
+    if ((tab || backtab) && AtEnd(tab))
+        host_.LeaveGrid(tab); // on to the next control rather than round again
+    else if (openClose == OpenCloseKey::Close)
+        host_.CloseSatellite(satRecord_);
+    else if (openClose == OpenCloseKey::Open) {
+        // Open already; it starts no edit either.
+    } else if (plain && event->key() == Qt::Key_Up && current.row() == 0)
         host_.LeaveDetail(satRecord_); // back to its satellite
     else if (plain && event->key() == Qt::Key_Down && current.row() == model()->rowCount() - 1)
         host_.LeaveDetail(satRecord_ + 1); // on to the next one
@@ -93,6 +118,16 @@ void DetailView::keyPressEvent(QKeyEvent* event) {
     // An item view lets a key that opened an editor go on to its parent,
     // which here is the satellite list: it must stop here.
     event->accept();
+}
+
+// Tab in the editor of the last cell: the value is taken, and the focus leaves the grid.
+void DetailView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+    const bool leaving =
+        (forward || hint == QAbstractItemDelegate::EditPreviousItem) && AtEnd(forward);
+    QTableView::closeEditor(editor, leaving ? QAbstractItemDelegate::NoHint : hint);
+    if (leaving)
+        host_.LeaveGrid(forward);
 }
 
 void DetailView::wheelEvent(QWheelEvent* event) {

@@ -29,6 +29,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     // The satellite list scrolls, not the embedded table.
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -38,6 +39,8 @@ protected:
 private:
     void FitColumns();
     int RecordAt(const QModelIndex& index) const;
+    // Whether Tab (forward) or Shift+Tab from the current cell would go round to the other end.
+    bool AtEnd(bool forward) const;
 
     GridViewHost& host_;
     // Its columns, kept apart from the model, which Qt may reset or delete first.

@@ -30,14 +30,6 @@ void ReportDetail(const std::exception& error) {
         std::cerr << "vorlek: " << error.what() << "\n  " << jet->Detail() << std::endl;
 }
 
-// The error's text, then the engine's one plain sentence about it where it has one.
-std::string MessageOf(const std::exception& error) {
-    const auto* jet = dynamic_cast<const jet::JetError*>(&error);
-    if (!jet || jet->Hint().empty())
-        return error.what();
-    return ErrorBoxText(error.what()) + "\n\n" + jet->Hint();
-}
-
 } // namespace
 
 std::string ErrorBoxText(const std::string& message) {
@@ -52,6 +44,42 @@ QString ApplicationTitle(const QString& executablePath) {
     if (name.isEmpty())
         return name;
     return name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+QString PlainReason(const jet::FileCause& cause) {
+    const QString path = QString::fromStdString(cause.path);
+    switch (cause.problem) {
+    case os::FileProblem::NoSpace:
+        return QCoreApplication::translate("ErrorBox", "No space left on the disk that holds %1.")
+            .arg(path);
+    case os::FileProblem::Folder:
+        return QCoreApplication::translate("ErrorBox", "%1 is a folder, not a database file.")
+            .arg(path);
+    case os::FileProblem::NotAFile:
+        return QCoreApplication::translate("ErrorBox", "%1 is not a database file.").arg(path);
+    case os::FileProblem::Denied:
+        return QCoreApplication::translate("ErrorBox", "You may not read %1.").arg(path);
+    default:
+        return {};
+    }
+}
+
+// The developer's detail goes to standard error, never into the box. At most one plain sentence
+// follows Jet's text: the engine's own where it has one, else the system's reason.
+std::string ErrorBoxMessage(const std::exception& error) {
+    std::string message = error.what();
+    const auto* jet = dynamic_cast<const jet::JetError*>(&error);
+    if (!jet)
+        return message;
+    ReportDetail(error);
+    if (!jet->Hint().empty()) {
+        message += ' ' + jet->Hint();
+    } else if (jet->Cause()) {
+        const QString reason = PlainReason(*jet->Cause());
+        if (!reason.isEmpty())
+            message += ' ' + reason.toStdString();
+    }
+    return message;
 }
 
 namespace {
@@ -91,8 +119,7 @@ bool RunShowingErrors(const std::function<void()>& action,
         action();
         return true;
     } catch (const std::exception& error) {
-        const std::string message = MessageOf(error);
-        ReportDetail(error);
+        const std::string message = ErrorBoxMessage(error);
         if (beforeShowing)
             beforeShowing();
         ShowErrorBox(message);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jet/Database.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <functional>
@@ -15,6 +17,13 @@ std::string ErrorBoxText(const std::string& message);
 // The application's title: the executable's file name without its extension,
 // with the first letter in upper case and all after it in lower case.
 QString ApplicationTitle(const QString& executablePath);
+
+// The one plain sentence that follows Jet's text: what the system said about a file, in plain
+// words; empty where it has nothing to add.
+QString PlainReason(const jet::FileCause& cause);
+
+// What the box shows for an error: its text, then the plain reason where there is one.
+std::string ErrorBoxMessage(const std::exception& error);
 
 struct ErrorBoxContent {
     QString text;

@@ -153,6 +153,7 @@ QString FillDialog::Reason(const os::FileError& error) {
     case os::FileProblem::Denied:
         return tr("permission denied");
     case os::FileProblem::NotAFile:
+    case os::FileProblem::Folder:
         return tr("it is not a file");
     default:
         return FromUtf8(error.what());

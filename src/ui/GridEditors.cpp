@@ -17,6 +17,22 @@ bool IsTyped(const QKeyEvent* e) {
 
 } // namespace
 
+QString TypeAheadFold(const QString& text, QLocale::Language language) {
+    const bool dotless = language == QLocale::Turkish || language == QLocale::Azerbaijani;
+    constexpr char16_t kDottedCapitalI = u'\u0130', kDotlessI = u'\u0131';
+    QString folded;
+    folded.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'I' || c == kDotlessI)
+            folded += QChar(dotless ? kDotlessI : u'i');
+        else if (c == kDottedCapitalI)
+            folded += QChar(u'i');
+        else
+            folded += c.toCaseFolded();
+    }
+    return folded;
+}
+
 void GridBeep() {
     ++beeps;
     QApplication::beep();
@@ -84,8 +100,10 @@ void LookupEdit::showPopup() {
 
 bool LookupEdit::TypeKey(const QString& text) {
     const QString wanted = prefix_ + text;
+    const QLocale::Language language = QLocale().language();
+    const QString folded = TypeAheadFold(wanted, language);
     for (int i = 0; i < count(); ++i) {
-        if (itemText(i).startsWith(wanted, Qt::CaseInsensitive)) {
+        if (TypeAheadFold(itemText(i), language).startsWith(folded)) {
             prefix_ = wanted;
             setCurrentIndex(i);
             if (!view()->isVisible())

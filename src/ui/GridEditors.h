@@ -4,9 +4,14 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 
 // The in-place editors of the grid's number and lookup cells.
 namespace vorlek::ui {
+
+// Text folded for type-ahead, letters matched as `language` has them: in Turkish and Azerbaijani
+// the capital of "i" is "İ" and that of "ı" is "I"; elsewhere "I", "İ" and "ı" all go with "i".
+QString TypeAheadFold(const QString& text, QLocale::Language language);
 
 // Sounds the refusal of a key; counts them so tests can tell.
 void GridBeep();
@@ -30,8 +35,9 @@ private:
 };
 
 // A lookup cell: only the list's entries can be chosen. A typed key extends
-// a prefix; the first entry starting with it (in any letter case) is chosen
-// and its rest shown selected. A key that matches no entry is dropped.
+// a prefix; the first entry starting with it (in any letter case, as the
+// user's language has it) is chosen and its rest shown selected. A key that
+// matches no entry is dropped.
 class LookupEdit : public QComboBox {
     Q_OBJECT
 public:

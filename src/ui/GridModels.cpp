@@ -195,6 +195,14 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     return f;
 }
 
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= columnCount())
+        return QAbstractItemModel::headerData(section, orientation, role);
+    const GridColumn& column = *view_.Columns[static_cast<std::size_t>(section)];
+    return column.AccessibleName.isEmpty() ? column.Caption : column.AccessibleName;
+}
+
 void GridModel::RecordChangedAt(int record) {
     const QModelIndex first = IndexOf(record, 0);
     const QModelIndex last = IndexOf(record, columnCount() - 1);
@@ -276,6 +284,8 @@ QVariant MasterModel::data(const QModelIndex& index, int role) const {
     if (IsDetail(index)) {
         if (role == Qt::SizeHintRole && DetailHeight && index.column() == 0)
             return QSize(1, DetailHeight(static_cast<int>(index.internalId() - 1)));
+        if (role == Qt::AccessibleTextRole && index.column() == 0)
+            return tr("Transponders");
         return {};
     }
     return GridModel::data(index, role);

@@ -44,6 +44,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    // The columns' names, for screen readers: the grid shows no headers.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 signals:
     // The query's cursor moved or the rows were re-read: focus follows.

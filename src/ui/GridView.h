@@ -20,6 +20,8 @@ enum class ColumnEditor { Label, Text, Number, Lookup };
 struct GridColumn {
     QString Name;
     QString Caption;
+    // What a screen reader calls the column, where the caption does not say it.
+    QString AccessibleName;
     store::Field* Field = nullptr;
     ColumnEditor Editor = ColumnEditor::Label;
     int Width = 64;

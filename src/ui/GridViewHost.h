@@ -17,6 +17,11 @@ public:
     // when the satellite is not opened or has no transponders.
     virtual bool EnterDetail(int satRecord, bool firstRow) = 0;
     virtual void LeaveDetail(int toSatRecord) = 0;
+    // Closes an opened satellite from inside its table; the focus goes to its row.
+    virtual void CloseSatellite(int satRecord) = 0;
+    // Tab past a view's last cell (Shift+Tab before its first): the focus goes on to the
+    // window's next control (the previous one), out of the grid.
+    virtual void LeaveGrid(bool forward) = 0;
     // The height of the opened table of a satellite: all its rows.
     virtual int DetailHeight(int satRecord) const = 0;
 

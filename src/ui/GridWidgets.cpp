@@ -43,6 +43,27 @@ bool IsRowKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Insert || event->key() == Qt::Key_Delete;
 }
 
+OpenCloseKey OpenCloseKeyOf(const QKeyEvent* event) {
+    if (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        return OpenCloseKey::None;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+        return OpenCloseKey::Open;
+    case Qt::Key_Minus:
+        return OpenCloseKey::Close;
+    default:
+        return OpenCloseKey::None;
+    }
+}
+
+bool IsLeaveGridKey(const QKeyEvent* event, bool& forward) {
+    if (!(event->modifiers() & Qt::ControlModifier) ||
+        (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab))
+        return false;
+    forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+    return true;
+}
+
 bool IsFocusReturning(Qt::FocusReason reason) {
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }

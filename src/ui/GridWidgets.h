@@ -29,6 +29,15 @@ void SetUpGridView(QAbstractItemView* view, GridDelegate* delegate, QStyle* styl
 // Keys that would add or remove rows elsewhere; they do nothing here.
 bool IsRowKey(const QKeyEvent* event);
 
+// "+" and "-" on the main keyboard or the keypad (with Shift, where a layout needs it for "+"):
+// they open and close a satellite when no editor is open.
+enum class OpenCloseKey { None, Open, Close };
+OpenCloseKey OpenCloseKeyOf(const QKeyEvent* event);
+
+// Ctrl+Tab and Ctrl+Shift+Tab: they always leave the grid. Returns whether `event` is one,
+// and in `forward` which way it goes.
+bool IsLeaveGridKey(const QKeyEvent* event, bool& forward);
+
 // Focus that comes back to where it was (the window activated again, as
 // when an error box closes, or a drop-down list closing): it is no move of
 // the user's to another row, so it must not write one.

@@ -118,14 +118,20 @@ void MasterView::keyPressEvent(QKeyEvent* event) {
         Model()->AbandonEdit(); // no editor open: the row's pending change goes
         return;
     }
+    const int record = Model()->RecordOf(current);
+    // No editor is open (it would have the key): "+" and "-" open and close the satellite. A
+    // name that starts with one is typed after F2.
+    if (const OpenCloseKey key = OpenCloseKeyOf(event); key != OpenCloseKey::None) {
+        if (record >= 0)
+            setExpanded(current.siblingAtColumn(0), key == OpenCloseKey::Open);
+        return;
+    }
     const bool typing = current.isValid() && (model()->flags(current) & Qt::ItemIsEditable);
-    if (typing && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus ||
-                   event->key() == Qt::Key_Asterisk)) {
-        // In a name, these are characters, not expand and collapse.
+    if (typing && event->key() == Qt::Key_Asterisk) {
+        // In a name, a character, not "open all".
         QAbstractItemView::keyPressEvent(event);
         return;
     }
-    const int record = Model()->RecordOf(current);
     if (event->modifiers() == Qt::NoModifier && record >= 0) {
         // Down from an opened satellite enters its transponders; Up from
         // below an opened one enters its last transponder.
@@ -148,6 +154,20 @@ QModelIndex MasterView::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
         action == MoveDown || action == MoveNext || action == MovePageDown || action == MoveEnd;
     const QModelIndex target = Model()->IndexOf(down ? record + 1 : record, column);
     return target.isValid() ? target : currentIndex();
+}
+
+bool MasterView::focusNextPrevChild(bool next) {
+    host_.LeaveGrid(next);
+    return true;
+}
+
+// Tab in a name's editor: the name is taken, and the focus goes on as Tab takes it from the list.
+void MasterView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const bool onward = hint == QAbstractItemDelegate::EditNextItem ||
+                        hint == QAbstractItemDelegate::EditPreviousItem;
+    QTreeView::closeEditor(editor, onward ? QAbstractItemDelegate::NoHint : hint);
+    if (onward)
+        host_.LeaveGrid(hint == QAbstractItemDelegate::EditNextItem);
 }
 
 void MasterView::updateGeometries() {

@@ -1,10 +1,65 @@
 #include "ProgressBar.h"
 
+#include "Announce.h"
+
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <algorithm>
 
+namespace {
+
+class AccessibleProgressBar : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AccessibleProgressBar(FlatProgressBar* bar)
+        : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Value ? Bar()->text() : QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return Bar()->value(); }
+    void setCurrentValue(const QVariant&) override {} // shown, not set
+    QVariant maximumValue() const override { return Bar()->maximum(); }
+    QVariant minimumValue() const override { return Bar()->minimum(); }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    FlatProgressBar* Bar() const { return static_cast<FlatProgressBar*>(widget()); }
+};
+
+QAccessibleInterface* AccessibleFor(const QString& className, QObject* object) {
+    if (className == QLatin1String("FlatProgressBar") && object && object->isWidgetType())
+        return new AccessibleProgressBar(static_cast<FlatProgressBar*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 FlatProgressBar::FlatProgressBar(QWidget* parent) : QWidget(parent) {
+    static const bool accessible = (QAccessible::installFactory(AccessibleFor), true);
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::NoFocus);
+}
+
+// A screen reader is told as a progress bar tells it; the text is the value in words. The value
+// and its text change together, so they are told once both have.
+void FlatProgressBar::AnnounceValue() {
+    if (announcing_)
+        return;
+    announcing_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            announcing_ = false;
+            QAccessibleValueChangeEvent event(this, value_);
+            vorlek::ui::Announce(event);
+        },
+        Qt::QueuedConnection);
 }
 
 void FlatProgressBar::setRange(int minimum, int maximum) {
@@ -20,6 +75,7 @@ void FlatProgressBar::setValue(int value) {
         return;
     value_ = v;
     update();
+    AnnounceValue();
 }
 
 void FlatProgressBar::setText(const QString& text) {
@@ -27,6 +83,7 @@ void FlatProgressBar::setText(const QString& text) {
         return;
     text_ = text;
     update();
+    AnnounceValue();
 }
 
 void FlatProgressBar::setFillColor(const QColor& color) {

@@ -6,6 +6,8 @@
 
 // A flat progress bar filled from the left, with a centred text that stays
 // readable where the fill covers it: white over the fill, black beside it.
+// A screen reader meets it as a progress bar: its value, and its text as the
+// value's words, announced whenever either changes.
 class FlatProgressBar : public QWidget {
     Q_OBJECT
 public:
@@ -34,9 +36,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void AnnounceValue();
+
     int minimum_ = 0;
     int maximum_ = 100;
     int value_ = 0;
     QString text_;
     QColor fill_{0, 0, 128};
+    bool announcing_ = false;
 };

@@ -1,16 +1,22 @@
 #include "Unit1.h"
 
+#include "Announce.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
-#include "PortNames.h"
+#include "PortBox.h"
+#include "PortName.h"
 #include "RecordFrames.h"
 #include "UploadSequencer.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPalette>
-#include <QSerialPortInfo>
+#include <QScreen>
 #include <QTabBar>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,42 +24,69 @@ using vorlek::ui::WindowFont;
 
 namespace {
 
-// Looking for serial devices takes longer than building the rest of the
-// window, so the devices found join the fixed names when the list is opened,
-// which also offers an adapter plugged in after the start.
-class PortBox final : public QComboBox {
+// How long "Reloaded" stays in the progress bar.
+constexpr int kReloadedShownMs = 3000;
+
+// The grid's designed place on the page, below the progress bar, and the least height it
+// keeps on a small screen: a few rows.
+constexpr QRect kGridPlace(8, 40, 481, 585);
+constexpr int kGridLeastHeight = 150;
+constexpr int kPageMargin = 8;
+
+// UPLOAD's designed left edge, and the room to its right on the designed window.
+constexpr int kUploadLeft = 344;
+constexpr int kUploadRightMargin = 505 - (344 + 145);
+
+// TabSheet2. A page shorter than designed (a small screen) makes the grid shorter, which
+// scrolls its own rows; only below a few rows does the page scroll.
+class EditorPage final : public QWidget {
 public:
-    using QComboBox::QComboBox;
-
-    void Fill(bool lookForDevices) {
-        std::vector<std::string> found;
-        if (lookForDevices)
-            for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
-                found.push_back(port.systemLocation().toStdString());
-        const QString text = currentText();
-        clear();
-        for (const std::string& name : vorlek::ui::PortChoices(found))
-            addItem(QString::fromStdString(name));
-        setEditText(text);
+    explicit EditorPage(QWidget* parent = nullptr) : QWidget(parent) {
+        setMinimumSize(kGridPlace.right() + 1 + kPageMargin,
+                       kGridPlace.top() + kGridLeastHeight + kPageMargin);
     }
+    QWidget* grid = nullptr;
 
-    void showPopup() override {
-        Fill(true);
-        QComboBox::showPopup();
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (grid)
+            grid->setGeometry(kGridPlace.left(), kGridPlace.top(), kGridPlace.width(),
+                              std::clamp(height() - kGridPlace.top() - kPageMargin,
+                                         kGridLeastHeight, kGridPlace.height()));
     }
 };
+
+vorlek::ui::WindowPlacement PlacementOnScreen(const vorlek::ui::FrameMargins& frame) {
+    using namespace vorlek::ui;
+    QScreen* screen = QGuiApplication::screenAt(QPoint(kDesignedX, kDesignedY));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect area = screen->availableGeometry();
+    const double scale = screen->devicePixelRatio();
+    const auto device = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+    return PlaceWindow(
+        {device(area.x()), device(area.y()), device(area.width()), device(area.height())}, scale,
+        frame);
+}
 
 } // namespace
 
 TForm1::TForm1(QWidget* parent, vorlek::ui::DatabaseFile database)
-    : QWidget(parent), database_(std::move(database)) {
+    : QWidget(parent), database_(std::move(database)),
+      fileCheck_(vorlek::os::SystemFileSystem(), database_.path.toStdString()) {
     CreateComponents();
+    Place(PlacementOnScreen(vorlek::ui::kDesignedFrame));
     // Shown once the handler that wrote is done, as its own message: the write stands.
     ADOConn.OnWarning = [this](const std::string& text) {
         QMetaObject::invokeMethod(
             this, [text] { vorlek::ui::ShowWarningBox(text); }, Qt::QueuedConnection);
     };
     vorlek::ui::RunShowingErrors([this] { FormCreate(); });
+    watch_ = new vorlek::ui::DatabaseWatch(database_.path, this);
+    connect(watch_, &vorlek::ui::DatabaseWatch::Changed, this, &TForm1::FileChangedOutside);
 }
 
 // The database components are a base that goes before the widgets do, and
@@ -72,17 +105,14 @@ void TForm1::CreateComponents() {
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
-    move(371, 182);
-    setFixedSize(505, 713);
 
     BT_CONNECT = new QPushButton(tr("Connect"), this);
     BT_CONNECT->setObjectName(QStringLiteral("BT_CONNECT"));
     BT_CONNECT->setGeometry(96, 0, 75, 33);
     BT_CONNECT->setFont(WindowFont(11));
 
-    CB_Port = new PortBox(this);
+    CB_Port = new vorlek::ui::PortBox(this);
     CB_Port->setObjectName(QStringLiteral("CB_Port"));
-    CB_Port->setEditable(true);
     CB_Port->setGeometry(0, 8, 89, 21);
     FillPortBox();
 
@@ -97,14 +127,24 @@ void TForm1::CreateComponents() {
         " padding: 3px 8px; }"
         "QTabBar::tab:hover { background: #fff4cc; border-top: 2px solid #f0b030; }"));
 
-    TabSheet2 = new QWidget(PageControl1);
+    PageScroll = new QScrollArea(PageControl1);
+    PageScroll->setObjectName(QStringLiteral("PageScroll"));
+    PageScroll->setFrameShape(QFrame::NoFrame);
+    PageScroll->setFocusPolicy(Qt::NoFocus);
+    PageScroll->setWidgetResizable(true);
+    PageScroll->viewport()->setAutoFillBackground(false);
+    auto* page = new EditorPage;
+    TabSheet2 = page;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, tr("Transponder Editor"));
-    PageControl1->setCurrentWidget(TabSheet2);
+    PageScroll->setWidget(TabSheet2);
+    TabSheet2->setAutoFillBackground(false); // the page's own look shows through, as designed
+    PageControl1->addTab(PageScroll, tr("Transponder Editor"));
+    PageControl1->setCurrentWidget(PageScroll);
 
     cxGrid1 = new vorlek::ui::ChannelGrid(*this, TabSheet2);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setGeometry(8, 40, 481, 585);
+    cxGrid1->setGeometry(kGridPlace);
+    page->grid = cxGrid1;
 
     cxPB_Sat = new FlatProgressBar(TabSheet2);
     cxPB_Sat->setObjectName(QStringLiteral("cxPB_Sat"));
@@ -114,7 +154,7 @@ void TForm1::CreateComponents() {
 
     BT_SEND = new QPushButton(tr("UPLOAD"), this);
     BT_SEND->setObjectName(QStringLiteral("BT_SEND"));
-    BT_SEND->setGeometry(344, 0, 145, 33);
+    BT_SEND->setGeometry(kUploadLeft, 0, 145, 33);
     BT_SEND->setFont(WindowFont(15, true));
 
     Label1 = new QLabel(tr("FINISH"), this);
@@ -130,10 +170,22 @@ void TForm1::CreateComponents() {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(300);
 
-    // The keyboard order follows the order of creation: BT_CONNECT, CB_Port,
-    // PageControl1 (cxGrid1, then cxPB_Sat), BT_SEND.
-    setTabOrder(cxGrid1, cxPB_Sat);
-    setTabOrder(cxPB_Sat, BT_SEND);
+    // The keyboard follows the eye: the port box, Connect, UPLOAD, the page's tab, the grid.
+    // The focus shows from the start, where a keyboard user looks for it.
+    setTabOrder(CB_Port, BT_CONNECT);
+    setTabOrder(BT_CONNECT, BT_SEND);
+    setTabOrder(BT_SEND, PageControl1);
+    setTabOrder(PageControl1, cxGrid1);
+    CB_Port->setFocus();
+    SetUpAccessibility();
+
+    reloadedShown_ = new QTimer(this);
+    reloadedShown_->setSingleShot(true);
+    reloadedShown_->setInterval(kReloadedShownMs);
+    connect(reloadedShown_, &QTimer::timeout, this, [this] {
+        if (cxPB_Sat->text() == tr("Reloaded"))
+            cxPB_Sat->setText(textBeforeReload_);
+    });
 
     // An error leaving a handler goes to the application's error box right
     // here, rather than unwinding through the toolkit's code that called it.
@@ -156,8 +208,64 @@ void TForm1::CreateComponents() {
     SetProgress(0);
 }
 
+// Names and descriptions for a screen reader, where the controls' texts do not say enough.
+void TForm1::SetUpAccessibility() {
+    CB_Port->setAccessibleName(tr("Port"));
+    CB_Port->lineEdit()->setAccessibleName(tr("Port")); // it has the focus for the box
+    const auto describePort = [this](const QString& name) {
+        CB_Port->setAccessibleDescription(
+            tr("Serial device %1")
+                .arg(QString::fromStdString(vorlek::PortDevicePath(name.toStdString()))));
+    };
+    describePort(CB_Port->currentText());
+    connect(CB_Port, &QComboBox::currentTextChanged, this, describePort);
+    BT_CONNECT->setAccessibleDescription(tr("Not connected"));
+    BT_SEND->setAccessibleDescription(tr("Sends the channel list to the meter"));
+    cxPB_Sat->setAccessibleName(tr("Upload progress"));
+    Label1->setAccessibleDescription(tr("The upload is complete"));
+}
+
+void TForm1::Place(const vorlek::ui::WindowPlacement& placement) {
+    placement_ = placement;
+    move(placement.x, placement.y);
+    setFixedSize(placement.width, placement.height);
+    PageControl1->setGeometry(0, 40, placement.width, std::max(placement.height - 40, 0));
+    // On a window narrower than designed, UPLOAD moves left to stay whole, into FINISH's place
+    // if it must, but never onto Connect.
+    const int rightOfConnect = BT_CONNECT->geometry().right() + 1 + 5;
+    BT_SEND->move(std::clamp(placement.width - kUploadRightMargin - BT_SEND->width(),
+                             rightOfConnect, kUploadLeft),
+                  0);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown, the window forgets it; the focus is to show from the start, not after a first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    FitFrameOnScreen();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    FitFrameOnScreen();
+}
+
+// Once: afterwards the window stays where the user puts it.
+void TForm1::FitFrameOnScreen() {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (frameFitted_ || !isVisible() || outer == inner)
+        return;
+    frameFitted_ = true;
+    const vorlek::ui::WindowPlacement fitted =
+        PlacementOnScreen({inner.left() - outer.left(), inner.top() - outer.top(),
+                           outer.right() - inner.right(), outer.bottom() - inner.bottom()});
+    if (!(fitted == placement_))
+        Place(fitted);
+}
+
 void TForm1::FillPortBox() {
-    static_cast<PortBox*>(CB_Port)->Fill(false);
+    static_cast<vorlek::ui::PortBox*>(CB_Port)->Fill(false);
     CB_Port->setCurrentIndex(0);
     CB_Port->setEditText(QStringLiteral("COM1"));
 }
@@ -179,6 +287,7 @@ void TForm1::ShowUploadProblem(const QString& text) {
 }
 
 void TForm1::FormCreate() {
+    fileCheck_.Reading();
     vorlek::ui::OpenDatabaseFile(*this, database_);
     // Said once, up front, rather than first by a refused edit.
     if (DatabaseReadOnly())
@@ -212,6 +321,9 @@ void TForm1::ShowConnected(bool open) {
         BT_CONNECT->setToolTip(tr("Not connected: %1").arg(CPD.LastError()));
     else
         BT_CONNECT->setToolTip(QString());
+    // A screen reader hears the state the colour shows.
+    BT_CONNECT->setAccessibleDescription(BT_CONNECT->toolTip().isEmpty() ? tr("Not connected")
+                                                                         : BT_CONNECT->toolTip());
 }
 
 void TForm1::BT_SENDClick() {
@@ -223,7 +335,45 @@ void TForm1::BT_SENDClick() {
         return;
     }
     ShowProgressText();
+    // The meter gets what the file holds, also when another program changed it just now.
+    ReloadIfChanged();
     SendSatRecord(0);
+}
+
+void TForm1::ReloadIfChanged() {
+    if (!ADOConn.Connected() || !fileCheck_.MayHaveChanged())
+        return;
+    fileCheck_.Reading();
+    try {
+        if (RereadChannelDatabase())
+            ShowReloaded();
+    } catch (...) {
+        fileCheck_.Forget(); // read again at the next chance
+        throw;
+    }
+}
+
+void TForm1::FileChangedOutside() {
+    // A box or a list is open: its work may rest on the rows as they are.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        watch_->TellAgainLater();
+        return;
+    }
+    try {
+        ReloadIfChanged();
+    } catch (const std::exception& e) {
+        // Nothing the user did, so no box now; the next UPLOAD reads the file again and shows
+        // what is wrong, before anything is sent.
+        std::fprintf(stderr, "vorlek: the database changed and could not be read again: %s\n",
+                     e.what());
+    }
+}
+
+void TForm1::ShowReloaded() {
+    if (!reloadedShown_->isActive())
+        textBeforeReload_ = cxPB_Sat->text();
+    cxPB_Sat->setText(tr("Reloaded"));
+    reloadedShown_->start();
 }
 
 void TForm1::Timer1Timer() {
@@ -251,10 +401,14 @@ void TForm1::Dispatch(std::uint16_t code) {
         SendTPRecord(step.slot);
         SetProgress(step.progress);
         break;
-    case vorlek::UploadAction::Finish:
+    case vorlek::UploadAction::Finish: {
         Label1->show();
         Timer1->start();
+        // Said once, not at every blink.
+        QAccessibleEvent finished(Label1, QAccessible::Alert);
+        vorlek::ui::Announce(finished);
         break;
+    }
     case vorlek::UploadAction::Ignore:
         break;
     }

@@ -51,6 +51,36 @@ void PatchHeader(QByteArray& b, int at, char value) {
     jet::Rc4Apply(key, std::span(hidden, 0x80));
 }
 
+// The running system's files, each refused as one this user may not read.
+class RefusingFileSystem final : public vorlek::os::FileSystem {
+public:
+    std::unique_ptr<vorlek::os::File> Open(const std::string& path, vorlek::os::OpenMode) override {
+        throw vorlek::os::FileError(vorlek::os::FileProblem::Denied,
+                                    "open '" + path + "': Permission denied", "Permission denied",
+                                    path);
+    }
+    std::pair<std::unique_ptr<vorlek::os::File>, std::string>
+    CreateBeside(const std::string& path) override {
+        return System().CreateBeside(path);
+    }
+    void Remove(const std::string& path) override { System().Remove(path); }
+    void RenameNoReplace(const std::string& from, const std::string& to) override {
+        System().RenameNoReplace(from, to);
+    }
+    void RenameReplacing(const std::string& from, const std::string& to) override {
+        System().RenameReplacing(from, to);
+    }
+    void SyncFolderOf(const std::string& path) override { System().SyncFolderOf(path); }
+    bool FolderOfIsWritable(const std::string& path) override {
+        return System().FolderOfIsWritable(path);
+    }
+    vorlek::os::PathKind Kind(const std::string& path) override { return System().Kind(path); }
+    std::string Absolute(const std::string& path) override { return System().Absolute(path); }
+
+private:
+    static vorlek::os::FileSystem& System() { return vorlek::os::SystemFileSystem(); }
+};
+
 struct Refusal {
     std::string message; // what the user is shown
     std::string detail;  // where it was found
@@ -108,10 +138,10 @@ void TestJetHostile::refusedWithJetsMessage_data() {
     QTest::addColumn<QString>("detail");  // where the damage was found, beside the message
     const QString bad = QString::fromStdString(jet::msg::Unrecognized("%1"));
     QTest::newRow("empty") << Mutation([](QByteArray& b) { b.clear(); }) << bad
-                           << QString("page 0: lies past the end of the file (0 whole pages)");
+                           << QString("page 0: the file is empty");
     QTest::newRow("truncated in the header")
         << Mutation([](QByteArray& b) { b.resize(3000); }) << bad
-        << QString("page 0: lies past the end of the file (0 whole pages)");
+        << QString("page 0: the file's 3000 bytes are not at least 3 whole pages of 4096");
     QTest::newRow("truncated to two pages")
         << Mutation([](QByteArray& b) { b.resize(2 * kPage); }) << bad
         << QString("page 0: the file's 8192 bytes are not at least 3 whole pages of 4096");
@@ -122,14 +152,14 @@ void TestJetHostile::refusedWithJetsMessage_data() {
         << Mutation([](QByteArray& b) { b.resize(9 * kPage); }) << bad
         << QString("page 6: the usage map marks page 10, past the end of the file (9 pages)");
     QTest::newRow("Jet 3 (Access 97)") << Mutation([](QByteArray& b) { b[0x14] = 0; }) << bad
-                                       << QString("page 0: Jet version byte 0 is not Jet 4's 1");
+                                       << QString("page 0: Jet version byte 0: Jet 3, Access 97");
     QTest::newRow("ACE (.accdb)") << Mutation([](QByteArray& b) {
         b.replace(4, 15, "Standard ACE DB");
         b[0x14] = 2;
-    }) << bad << QString("page 0: no \"Standard Jet DB\" at the start of the file");
+    }) << bad << QString("page 0: \"Standard ACE DB\", version byte 2: Access 2007 or later");
     QTest::newRow("not a database")
         << Mutation([](QByteArray& b) { b = QByteArray("ID;Descr\n1;Astra\n").repeated(2000); })
-        << bad << QString("page 0: the file's 34000 bytes are not at least 3 whole pages of 4096");
+        << bad << QString("page 0: no \"Standard Jet DB\" at its start");
     QTest::newRow("database password") << Mutation([](QByteArray& b) { PatchHeader(b, 0x42, 'p'); })
                                        << QString(jet::msg::kBadPassword) << QString("");
     QTest::newRow("catalog definition chained to itself")
@@ -226,7 +256,9 @@ void TestJetHostile::refusedWithJetsMessage() {
 }
 
 void TestJetHostile::missingOrUnopenableFile() {
+    namespace os = vorlek::os;
     const QString missing = dir_.path() + "/nothing/VorlekII.mdb";
+    const QString base = dir_.path() + "/base.mdb";
     QCOMPARE(QString::fromStdString(Exercise(missing.toStdString())),
              QString::fromStdString(jet::msg::NotFound(missing.toStdString())));
     QVERIFY(!QFile::exists(missing));
@@ -241,6 +273,23 @@ void TestJetHostile::missingOrUnopenableFile() {
     // Beside it, the system's words and number.
     QCOMPARE(QString::fromStdString(folder.detail),
              "open '" + dir_.path() + "': Is a directory (errno 21)");
+    // What the system said comes along, for the plain sentence after Jet's text.
+    const auto causeOf = [](const std::string& path, os::FileSystem& fs) {
+        try {
+            jet::Database::Open(path, fs);
+        } catch (const jet::JetError& e) {
+            return e.Cause();
+        }
+        return std::optional<jet::FileCause>();
+    };
+    const auto folderCause = causeOf(dir_.path().toStdString(), os::SystemFileSystem());
+    QVERIFY(folderCause && folderCause->problem == os::FileProblem::Folder);
+    QCOMPARE(QString::fromStdString(folderCause->path), dir_.path());
+    RefusingFileSystem refusing; // as a file this user may not read, also for root
+    const auto unreadable = causeOf(base.toStdString(), refusing);
+    QVERIFY(unreadable && unreadable->problem == os::FileProblem::Denied);
+    QCOMPARE(QString::fromStdString(unreadable->path), base);
+    QVERIFY(!causeOf(missing.toStdString(), os::SystemFileSystem())); // Jet's text says it all
     const auto r = Tool({"tables", missing.toStdString()});
     QCOMPARE(r.status, 1);
     QCOMPARE(QString::fromStdString(r.err).trimmed(),

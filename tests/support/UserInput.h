@@ -42,6 +42,12 @@ inline void Type(const QString& text) {
         QTest::keyClick(Focus(), c.toLatin1());
 }
 
+// Any character, as a keyboard of the user's language sends it: the key's text is the character.
+inline void TypeChars(QWidget* w, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 inline void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QTest::keyClick(Focus(), key, modifiers);
 }

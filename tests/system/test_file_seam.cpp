@@ -126,10 +126,9 @@ void RefusalsNameTheirProblem(const Scratch& s) {
         {"a file in a missing folder",
          [&] { System().Open(s.In("no folder/x.mdb"), os::OpenMode::ReadOnly); },
          FileProblem::NotFound},
-        {"a new file over an existing one",
-         [&] { System().Open(file, os::OpenMode::CreateNew); }, FileProblem::AlreadyExists},
-        {"a folder", [&] { System().Open(s.dir, os::OpenMode::ReadOnly); },
-         FileProblem::NotAFile},
+        {"a new file over an existing one", [&] { System().Open(file, os::OpenMode::CreateNew); },
+         FileProblem::AlreadyExists},
+        {"a folder", [&] { System().Open(s.dir, os::OpenMode::ReadOnly); }, FileProblem::Folder},
         {"removing a missing file", [&] { System().Remove(s.In("missing.mdb")); },
          FileProblem::NotFound},
     };
@@ -221,6 +220,11 @@ void PathsAndFolders(const Scratch& s) {
     Expect(fs::is_empty(PathOf(s.dir)) == false &&
                std::distance(fs::directory_iterator(PathOf(s.dir)), {}) == 1,
            "asking whether a folder may be written leaves nothing in it");
+    const auto stamp = System().Stamp(file);
+    System().Open(file, os::OpenMode::ReadWrite)->WriteAt(0, BytesOf("grown"));
+    Expect(stamp && System().Stamp(file) && *System().Stamp(file) != *stamp,
+           "a write changes the file's stamp");
+    Expect(!System().Stamp(s.In("missing")), "nothing has no stamp");
     const std::string absolute = System().Absolute(file);
     Expect(PathOf(absolute).is_absolute() && fs::equivalent(PathOf(absolute), PathOf(file)),
            "a path made absolute names the same file");
@@ -241,9 +245,8 @@ void ReplaceFileIsWholeOrNothing(const Scratch& s) {
     };
     Expect(ProblemOf(failed) == FileProblem::NoSpace, "the writer's failure is reported");
     Expect(os::ReadWholeFile(System(), path) == BytesOf("before"), "and the file is as it was");
-    os::ReplaceFile(System(), path, [](os::File& f, const std::string&) {
-        f.WriteAt(0, BytesOf("after"));
-    });
+    os::ReplaceFile(System(), path,
+                    [](os::File& f, const std::string&) { f.WriteAt(0, BytesOf("after")); });
     Expect(os::ReadWholeFile(System(), path) == BytesOf("after"), "a whole write replaces it");
     Expect(std::distance(fs::directory_iterator(PathOf(s.dir)), {}) == 1,
            "no file of the work is left beside it");
@@ -253,7 +256,8 @@ void ReplaceFileIsWholeOrNothing(const Scratch& s) {
 
 jet::Row RowWithId(const jet::Database& db, const jet::TableDef& table, std::int64_t id) {
     for (jet::Row& row : db.ReadRows(table))
-        if (std::get_if<std::int64_t>(&row.values[0]) && std::get<std::int64_t>(row.values[0]) == id)
+        if (std::get_if<std::int64_t>(&row.values[0]) &&
+            std::get<std::int64_t>(row.values[0]) == id)
             return row;
     throw Failure{"no row with ID " + std::to_string(id) + " in " + table.name};
 }

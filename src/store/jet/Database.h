@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -22,19 +23,30 @@
 
 namespace vorlek::jet {
 
+// What the system said about a file, where that tells the user more than Jet's text does: the
+// file and the kind of its problem.
+struct FileCause {
+    os::FileProblem problem = os::FileProblem::Other;
+    std::string path;
+};
+
 // what() is the text the user is shown; Detail() what a developer needs beside it (the page,
-// the offset, the system's reason), when there is more to say. Hint() is one plain sentence
-// the user is shown after Jet's text where Jet's text alone leaves them guessing ("This is an
-// Access 97 file; ..."), else empty.
+// the offset, the system's reason), when there is more to say; Cause() the system's reason,
+// for a plain sentence after Jet's text. Hint() is the engine's own plain sentence where Jet's
+// text alone leaves the user guessing ("This is an Access 97 file; ..."), else empty.
 class JetError : public std::runtime_error {
 public:
-    explicit JetError(const std::string& message, std::string detail = {}, std::string hint = {})
-        : std::runtime_error(message), detail_(std::move(detail)), hint_(std::move(hint)) {}
+    explicit JetError(const std::string& message, std::string detail = {},
+                      std::optional<FileCause> cause = std::nullopt, std::string hint = {})
+        : std::runtime_error(message), detail_(std::move(detail)), cause_(std::move(cause)),
+          hint_(std::move(hint)) {}
     const std::string& Detail() const { return detail_; }
+    const std::optional<FileCause>& Cause() const { return cause_; }
     const std::string& Hint() const { return hint_; }
 
 private:
     std::string detail_;
+    std::optional<FileCause> cause_;
     std::string hint_;
 };
 

@@ -10,10 +10,18 @@
 namespace vorlek::jet {
 
 // For a failed read, write, sync or lock of a file being written or read; `where` (a page)
-// goes before the system's words in the detail.
-inline JetError AsJetError(const os::FileError& e, const std::string& where = {}) {
-    return JetError(e.Problem() == os::FileProblem::Denied ? msg::kReadOnly : msg::kDiskError,
-                    where.empty() ? std::string(e.what()) : where + ": " + e.what());
+// goes before the system's words in the detail. A full disk carries its cause, naming
+// `database` (the file the user knows) when the file was its journal; a refusal says all there
+// is to say as Jet's read-only text.
+inline JetError AsJetError(const os::FileError& e, const std::string& where = {},
+                           const std::string& database = {}) {
+    std::string detail = where.empty() ? std::string(e.what()) : where + ": " + e.what();
+    if (e.Problem() == os::FileProblem::Denied)
+        return JetError(msg::kReadOnly, std::move(detail));
+    std::optional<FileCause> cause;
+    if (e.Problem() == os::FileProblem::NoSpace)
+        cause = FileCause{e.Problem(), database.empty() ? e.Path() : database};
+    return JetError(msg::kDiskError, std::move(detail), std::move(cause));
 }
 
 // Runs `f`, turning the system's file errors into Jet's; with `page`, the page `f` reads or

@@ -62,8 +62,8 @@ std::optional<NotJet4> WhatElse(ByteSpan head, std::uint64_t fileSize) {
     const std::uint8_t version = head[kVersion];
     const std::string versionByte = "version byte " + std::to_string(version);
     if (StartsWith(head, ace))
-        return NotJet4{msg::kAccess2007File,
-                       "\"" + std::string(kAceMagic) + "\", " + versionByte + ": Access 2007 or later"};
+        return NotJet4{msg::kAccess2007File, "\"" + std::string(kAceMagic) + "\", " + versionByte +
+                                                 ": Access 2007 or later"};
     if (!StartsWith(head, jet))
         return NotJet4{msg::kNotAccessFile, "no \"" + std::string(kMagic) + "\" at its start"};
     if (version == kJet3)
@@ -73,8 +73,8 @@ std::optional<NotJet4> WhatElse(ByteSpan head, std::uint64_t fileSize) {
                        "Jet " + versionByte + " is not Jet 4's " + std::to_string(kJet4)};
     if (fileSize < kMinPages * kPageSize || fileSize % kPageSize != 0)
         return NotJet4{msg::CutShort(fileSize), "the file's " + size + " bytes are not at least " +
-                                                    std::to_string(kMinPages) +
-                                                    " whole pages of " + std::to_string(kPageSize)};
+                                                    std::to_string(kMinPages) + " whole pages of " +
+                                                    std::to_string(kPageSize)};
     return std::nullopt;
 }
 
@@ -82,7 +82,8 @@ std::optional<NotJet4> WhatElse(ByteSpan head, std::uint64_t fileSize) {
 
 Header ParseHeader(const Bytes& head, std::uint64_t fileSize, const std::string& path) {
     if (const auto other = WhatElse(head, fileSize))
-        throw JetError(msg::Unrecognized(path), "page 0: " + other->detail, other->hint);
+        throw JetError(msg::Unrecognized(path), "page 0: " + other->detail, std::nullopt,
+                       other->hint);
     Bytes page = head;
     Reveal(page);
     Header h;

@@ -132,7 +132,7 @@ JournalWriter::JournalWriter(PageFile& file, std::uint64_t previousSize,
         // The folder, not the disk: the file cannot be written safely, so not at all.
         const bool full =
             e.Problem() == os::FileProblem::NoSpace || e.Problem() == os::FileProblem::Other;
-        throw full ? AsJetError(e) : JetError(msg::kReadOnly, e.what());
+        throw full ? AsJetError(e, {}, file.Path()) : JetError(msg::kReadOnly, e.what());
     }
     try {
         journal_->WriteAt(0, EncodeJournal(previousSize, pages));
@@ -143,7 +143,7 @@ JournalWriter::JournalWriter(PageFile& file, std::uint64_t previousSize,
         // what is there.
         journal_.reset();
         Discard(fs, path_);
-        throw AsJetError(e);
+        throw AsJetError(e, {}, file.Path());
     }
 }
 

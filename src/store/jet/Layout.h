@@ -29,8 +29,8 @@ inline constexpr char kAceMagic[] = "Standard ACE DB"; // in its place: Access 2
 inline constexpr std::size_t kVersion = 0x14;          // the Jet version
 inline constexpr std::uint8_t kJet3 = 0x00;            // Access 97
 inline constexpr std::uint8_t kJet4 = 0x01;            // Access 2000-2003
-inline constexpr std::size_t kHiddenStart = 0x18;  // bytes RC4-hidden with kHiddenKey
-inline constexpr std::size_t kHiddenLength = 0x80; // bytes of the hidden block
+inline constexpr std::size_t kHiddenStart = 0x18;      // bytes RC4-hidden with kHiddenKey
+inline constexpr std::size_t kHiddenLength = 0x80;     // bytes of the hidden block
 inline constexpr std::uint8_t kHiddenKey[4] = {0xC7, 0xDA, 0x39, 0x6B}; // the same in every file
 // What Access keeps at the start of the hidden block.
 inline constexpr std::uint8_t kHiddenLeading[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,

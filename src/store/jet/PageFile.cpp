@@ -21,7 +21,7 @@ std::unique_ptr<os::File> OpenDatabaseFile(os::FileSystem& fs, const std::string
     } catch (const os::FileError& e) {
         if (e.Problem() == os::FileProblem::NotFound)
             throw JetError(msg::NotFound(path));
-        throw JetError(msg::CannotOpen(path), e.what());
+        throw JetError(msg::CannotOpen(path), e.what(), FileCause{e.Problem(), path});
     }
 }
 

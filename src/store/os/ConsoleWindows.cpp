@@ -1,16 +1,8 @@
 // Windows keeps the command line in UTF-16 and opens the standard streams in text mode, which
 // writes "\r\n" for every "\n".
 #include "Console.h"
-
 #include "Utf.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -22,6 +22,8 @@ std::string FileError::Reason() const {
         return "the disk is full";
     case FileProblem::NotAFile:
         return "not a file";
+    case FileProblem::Folder:
+        return "a folder";
     case FileProblem::Other:
         break;
     }

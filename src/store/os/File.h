@@ -16,21 +16,26 @@
 namespace vorlek::os {
 
 // Why an operation failed, in the terms its callers decide by.
-enum class FileProblem { NotFound, AlreadyExists, Denied, NoSpace, NotAFile, Other };
+enum class FileProblem { NotFound, AlreadyExists, Denied, NoSpace, NotAFile, Folder, Other };
 
-// what() is for developers: the operation, the path and the system's reason.
+// what() is for developers: the operation, the path and the system's reason. Path() is the
+// file the operation was on, when known.
 class FileError : public std::runtime_error {
 public:
-    FileError(FileProblem problem, const std::string& detail, std::string reason = {})
-        : std::runtime_error(detail), problem_(problem), reason_(std::move(reason)) {}
+    FileError(FileProblem problem, const std::string& detail, std::string reason = {},
+              std::string path = {})
+        : std::runtime_error(detail), problem_(problem), reason_(std::move(reason)),
+          path_(std::move(path)) {}
     FileProblem Problem() const { return problem_; }
     // For users: the system's words alone ("No space left on device"), else a plain phrase
     // for the problem.
     std::string Reason() const;
+    const std::string& Path() const { return path_; }
 
 private:
     FileProblem problem_;
     std::string reason_;
+    std::string path_;
 };
 
 enum class LockMode { Shared, Exclusive };
@@ -60,6 +65,18 @@ enum class OpenMode {
 
 enum class PathKind { Missing, File, Folder, Other };
 
+// What tells one state of a file from another without reading it: a write changes its
+// modification and status-change times (to the file system's resolution), and a file put in its
+// place has another identity.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0; // since the epoch
+    std::int64_t changedNs = 0;
+    std::uint64_t device = 0;
+    std::uint64_t id = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -77,6 +94,9 @@ public:
     virtual bool FolderOfIsWritable(const std::string& path) = 0;
     virtual PathKind Kind(const std::string& path) = 0;
     virtual std::string Absolute(const std::string& path) = 0;
+    // The stamp of the file at `path`; nullopt when there is none to tell (no such file, or a
+    // system without one), which callers take as a change.
+    virtual std::optional<FileStamp> Stamp(const std::string& /*path*/) { return std::nullopt; }
 };
 
 // The running system's.

@@ -32,7 +32,7 @@ FileProblem ProblemOf(int error) {
     case EDQUOT:
         return FileProblem::NoSpace;
     case EISDIR:
-        return FileProblem::NotAFile;
+        return FileProblem::Folder;
     default:
         return FileProblem::Other;
     }
@@ -43,7 +43,7 @@ FileProblem ProblemOf(int error) {
     const std::string reason = std::strerror(error);
     throw FileError(ProblemOf(error),
                     what + " '" + path + "': " + reason + " (errno " + std::to_string(error) + ")",
-                    reason);
+                    reason, path);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -161,7 +161,9 @@ int OpenFd(const std::string& path, OpenMode mode) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw FileError(FileProblem::NotAFile, "open '" + path + "': not a regular file");
+        if (S_ISDIR(st.st_mode))
+            throw FileError(FileProblem::Folder, "open '" + path + "': a folder", {}, path);
+        throw FileError(FileProblem::NotAFile, "open '" + path + "': not a regular file", {}, path);
     }
     return fd;
 }
@@ -222,6 +224,18 @@ public:
         if (S_ISREG(st.st_mode))
             return PathKind::File;
         return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::Other;
+    }
+
+    std::optional<FileStamp> Stamp(const std::string& path) override {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return std::nullopt;
+        const auto ns = [](const timespec& t) {
+            return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+        };
+        return FileStamp{static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim),
+                         static_cast<std::uint64_t>(st.st_dev),
+                         static_cast<std::uint64_t>(st.st_ino)};
     }
 
     std::string Absolute(const std::string& path) override {

@@ -3,14 +3,7 @@
 #include "File.h"
 #include "FileShared.h"
 #include "Utf.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <algorithm>
 #include <optional>
@@ -65,8 +58,8 @@ std::string SystemWords(DWORD error) {
         words = Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
     if (text)
         ::LocalFree(text);
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' ||
-                              words.back() == ' ' || words.back() == '.'))
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
+                              words.back() == '.'))
         words.pop_back();
     return words.empty() ? "system error " + std::to_string(error) : words;
 }
@@ -77,7 +70,7 @@ std::string SystemWords(DWORD error) {
     const std::string reason = SystemWords(error);
     throw FileError(ProblemOf(error),
                     what + " '" + path + "': " + reason + " (error " + std::to_string(error) + ")",
-                    reason);
+                    reason, path);
 }
 
 std::wstring Wide(std::u16string_view text) {
@@ -85,15 +78,15 @@ std::wstring Wide(std::u16string_view text) {
 }
 
 std::string Utf8(std::wstring_view text) {
-    return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()),
-                                           text.size()));
+    return Utf16ToUtf8(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 std::wstring FullPath(const std::wstring& path) {
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()),
-                                           full.data(), nullptr);
+        const DWORD n =
+            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
         if (n == 0)
             return path;
         if (n < full.size()) {
@@ -108,7 +101,8 @@ std::wstring FullPath(const std::wstring& path) {
 std::wstring SystemPath(const std::string& path) {
     const auto utf16 = Utf8ToUtf16(path);
     if (!utf16)
-        throw FileError(FileProblem::NotFound, "'" + path + "': the name is not valid UTF-8");
+        throw FileError(FileProblem::NotFound, "'" + path + "': the name is not valid UTF-8", {},
+                        path);
     const std::wstring wide = Wide(*utf16);
     if (wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\"))
         return wide;
@@ -232,8 +226,8 @@ private:
     // processes do.
     bool TryLock(LockMode mode) {
         OVERLAPPED at = At(kLockByte);
-        const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY |
-                            (mode == LockMode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+        const DWORD flags =
+            LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
         if (::LockFileEx(handle_, flags, 0, 1, 0, &at)) {
             held_ = mode;
             return true;
@@ -260,26 +254,25 @@ bool IsFolder(DWORD attributes) {
 
 HANDLE OpenHandle(const std::string& path, OpenMode mode) {
     const std::wstring name = SystemPath(path);
-    const DWORD access =
-        mode == OpenMode::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const DWORD access = mode == OpenMode::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     const DWORD disposition = mode == OpenMode::CreateNew ? CREATE_NEW : OPEN_EXISTING;
     // Other programs may read and write the file meanwhile, as Jet lets them ("Share Deny
     // None"), and rename or remove it, as on other systems. The handle is not inherited by
     // programs this one starts.
-    const HANDLE handle = ::CreateFileW(name.c_str(), access,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // Windows refuses to open a folder as a file with "access denied".
         if (error == ERROR_ACCESS_DENIED && IsFolder(AttributesOf(name)))
-            throw FileError(FileProblem::NotAFile, "open '" + path + "': a folder, not a file");
+            throw FileError(FileProblem::Folder, "open '" + path + "': a folder", {}, path);
         Fail("open", path, error);
     }
     // A device ("NUL", "COM1") opens like a file but is none.
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
         ::CloseHandle(handle);
-        throw FileError(FileProblem::NotAFile, "open '" + path + "': not a regular file");
+        throw FileError(FileProblem::NotAFile, "open '" + path + "': not a regular file", {}, path);
     }
     return handle;
 }
@@ -358,6 +351,35 @@ public:
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             return PathKind::Folder;
         return attributes & FILE_ATTRIBUTE_DEVICE ? PathKind::Other : PathKind::File;
+    }
+
+    // The last write's time, in 100 ns since 1601 (stamps are only compared with each other);
+    // the volume's serial number and the file's index tell a file put in its place.
+    std::optional<FileStamp> Stamp(const std::string& path) override {
+        std::wstring name;
+        try {
+            name = SystemPath(path);
+        } catch (const FileError&) {
+            return std::nullopt;
+        }
+        const HANDLE handle =
+            ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return std::nullopt;
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool ok = ::GetFileInformationByHandle(handle, &info) != 0;
+        ::CloseHandle(handle);
+        if (!ok)
+            return std::nullopt;
+        const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+        const auto ns = [&](const FILETIME& t) {
+            return static_cast<std::int64_t>(join(t.dwHighDateTime, t.dwLowDateTime)) * 100;
+        };
+        return FileStamp{join(info.nFileSizeHigh, info.nFileSizeLow), ns(info.ftLastWriteTime),
+                         ns(info.ftLastWriteTime), info.dwVolumeSerialNumber,
+                         join(info.nFileIndexHigh, info.nFileIndexLow)};
     }
 
     std::string Absolute(const std::string& path) override {

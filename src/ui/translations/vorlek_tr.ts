@@ -24,6 +24,25 @@
     </message>
 </context>
 <context>
+    <name>ErrorBox</name>
+    <message>
+        <source>No space left on the disk that holds %1.</source>
+        <translation>%1 dosyasının bulunduğu diskte yer kalmadı.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a database file.</source>
+        <translation>%1 bir klasör, veritabanı dosyası değil.</translation>
+    </message>
+    <message>
+        <source>%1 is not a database file.</source>
+        <translation>%1 bir veritabanı dosyası değil.</translation>
+    </message>
+    <message>
+        <source>You may not read %1.</source>
+        <translation>%1 dosyasını okuma izniniz yok.</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>Digital Vorlek</source>
@@ -58,6 +77,18 @@
         <translation>Bağlı değil: %1</translation>
     </message>
     <message>
+        <source>Reloaded</source>
+        <translation>Yeniden okundu</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Serial device %1</source>
+        <translation>Seri aygıt %1</translation>
+    </message>
+    <message>
         <source>Connection lost</source>
         <translation>Bağlantı koptu</translation>
     </message>
@@ -68,6 +99,18 @@
     <message>
         <source>Not connected</source>
         <translation>Bağlı değil</translation>
+    </message>
+    <message>
+        <source>Sends the channel list to the meter</source>
+        <translation>Kanal listesini ölçü aletine gönderir</translation>
+    </message>
+    <message>
+        <source>Upload progress</source>
+        <translation>Yükleme ilerlemesi</translation>
+    </message>
+    <message>
+        <source>The upload is complete</source>
+        <translation>Yükleme tamamlandı</translation>
     </message>
 </context>
 <context>
@@ -82,14 +125,6 @@
         <translation>Uydu No</translation>
     </message>
     <message>
-        <source>ID</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Descr</source>
-        <translation>Ad</translation>
-    </message>
-    <message>
         <source>Frequency</source>
         <translation>Frekans</translation>
     </message>
@@ -98,12 +133,37 @@
         <translation>Polarizasyon</translation>
     </message>
     <message>
-        <source>SymbolRate</source>
-        <translation>Sembol Oranı</translation>
-    </message>
-    <message>
         <source>Fill from transponder list…</source>
         <translation>Transponder listesinden doldur…</translation>
+    </message>
+    <message>
+        <source>Channel list</source>
+        <translation>Kanal listesi</translation>
+    </message>
+    <message>
+        <source>Satellites: + opens a satellite&apos;s transponders, - closes them; F2 edits a cell.</source>
+        <translation>Uydular: + uydunun transponderlerini açar, - kapatır; F2 hücreyi düzenler.</translation>
+    </message>
+    <message>
+        <source>Satellite</source>
+        <translation>Uydu</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <comment>the transponder&apos;s number</comment>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Ad</translation>
+    </message>
+    <message>
+        <source>Symbol rate</source>
+        <translation>Sembol oranı</translation>
+    </message>
+    <message>
+        <source>Transponders of satellite %1</source>
+        <translation>%1 numaralı uydunun transponderleri</translation>
     </message>
 </context>
 <context>
@@ -219,6 +279,13 @@
     <message>
         <source>it is not a file</source>
         <translation>bir dosya değil</translation>
+    </message>
+</context>
+<context>
+    <name>vorlek::ui::MasterModel</name>
+    <message>
+        <source>Transponders</source>
+        <translation>Transponderler</translation>
     </message>
 </context>
 <context>
