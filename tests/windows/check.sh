@@ -80,7 +80,7 @@ done
 
 # 2. Writing, in a folder named with letters beyond ASCII: the same commands through both
 # builds on copies of one file, then each copy read by the Linux build and by mdb-export.
-folder=$scratch/Kanäle ş
+folder="$scratch/Kanäle ş"
 mkdir -p "$folder/win" "$folder/linux"
 source_db=$fixtures/access/channels-a.mdb
 printf 'ID,Descr\n3,Türksat 42E\n4,Astra 19.2E\n' >"$folder/satellites.csv"

@@ -71,7 +71,8 @@ std::optional<NotJet4> WhatElse(ByteSpan head, std::uint64_t fileSize) {
     if (version != kJet4)
         return NotJet4{msg::kUnknownAccessVersion,
                        "Jet " + versionByte + " is not Jet 4's " + std::to_string(kJet4)};
-    if (fileSize < kMinPages * kPageSize || fileSize % kPageSize != 0)
+    // A file cut while it was read is as short as one stored so.
+    if (fileSize < kMinPages * kPageSize || fileSize % kPageSize != 0 || head.size() < kPageSize)
         return NotJet4{msg::CutShort(fileSize), "the file's " + size + " bytes are not at least " +
                                                     std::to_string(kMinPages) + " whole pages of " +
                                                     std::to_string(kPageSize)};
