@@ -8,6 +8,7 @@
 #include "GridWidgets.h"
 #include "MasterView.h"
 #include "MeterNotes.h"
+#include "RecordFrames.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -151,7 +152,7 @@ void ChannelGrid::SetUpColumns() {
     frequency.Editor = ColumnEditor::Number;
     frequency.Width = 90;
     frequency.Alignment = Qt::AlignRight | Qt::AlignVCenter;
-    frequency.Number = NumberRules{10700, 12750, u" MHz", true};
+    frequency.Number = NumberRules{kMinFrequency, kMaxFrequency, u" MHz", true};
 
     auto& polarisation = cxGrid1DBTableView2Polarisation;
     polarisation.Name = QStringLiteral("cxGrid1DBTableView2Polarisation");
@@ -171,7 +172,7 @@ void ChannelGrid::SetUpColumns() {
     symbolRate.Editor = ColumnEditor::Number;
     symbolRate.Width = 80;
     symbolRate.Alignment = Qt::AlignRight | Qt::AlignVCenter;
-    symbolRate.Number = NumberRules{2000, 45000, u" KB", false};
+    symbolRate.Number = NumberRules{kMinSymbolRate, kMaxSymbolRate, u" KB", false};
 
     cxGrid1DBTableView2.Name = QStringLiteral("cxGrid1DBTableView2");
     cxGrid1DBTableView2.DataSource = &db_.DS_TPList;
