@@ -2,14 +2,15 @@
 # Sets up a fresh Debian 12 machine for Digital Vorlek, builds it, and then
 #   ./setup.sh run    starts the program
 #   ./setup.sh test   runs the whole test suite (sanitizer build, through ctest)
+#   ./setup.sh windows  cross-builds vorlek-db.exe with mingw-w64 and checks it under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-}
 case "$mode" in
-run | test) ;;
+run | test | windows) ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|windows" >&2
     exit 2
     ;;
 esac
@@ -18,6 +19,11 @@ esac
 # .xlsx with minizip and writes it with libxlsxwriter, both found through pkg-config.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-l10n-tools qt6-tools-dev
     libgl-dev fonts-wine fonts-dejavu-core pkg-config libminizip-dev libxlsxwriter-dev)
+if [ "$mode" = windows ]; then
+    # The cross compiler in its posix-threads flavour (std::thread), Wine to run what it makes,
+    # mdbtools to read back what it writes.
+    packages+=(g++-mingw-w64-x86-64-posix wine64 mdbtools)
+fi
 if [ "$mode" = test ]; then
     # dpkg-dev (dpkg-shlibdeps), lintian, appstream and desktop-file-utils check the package.
     # The round trip through LibreOffice (libreoffice-calc-nogui) runs where it is installed.
@@ -41,6 +47,27 @@ if [ "$mode" = run ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLEK_TESTS=OFF
     cmake --build build
     exec build/bin/vorlek
+fi
+
+if [ "$mode" = windows ]; then
+    # The Linux build's vorlek-db is the reference: the test build's where there is one.
+    linux_db=build-test/bin/vorlek-db
+    if [ ! -x "$linux_db" ]; then
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLEK_TESTS=OFF
+        cmake --build build --target vorlek-db
+        linux_db=build/bin/vorlek-db
+    fi
+    # Without Qt, minizip and libxlsxwriter, none of which Debian has for Windows: the engine,
+    # the stand-ins and vorlek-db's commands that need nothing else.
+    cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DCMAKE_BUILD_TYPE=Release -DVORLEK_QT=OFF -DVORLEK_WERROR=ON
+    cmake --build build-windows --target vorlek-db test_file_seam
+    fixtures=../shared/fixtures
+    if [ ! -d "$fixtures/access" ]; then
+        echo "SKIPPED: no fixtures at $fixtures; the Windows build was not checked"
+        exit 0
+    fi
+    exec tests/windows/check.sh build-windows "$linux_db" "$fixtures"
 fi
 
 # The fuzz targets replay their committed seeds here, the same on every run; fuzzing itself

@@ -214,6 +214,22 @@ private slots:
         QCOMPARE(boxes.boxes.first().text, shown);
     }
 
+    // The engine's own sentence about the file says more than the system's reason: it is shown
+    // in its place, never both.
+    void theEnginesSentenceComesBeforeTheSystems() {
+        const std::string jet = vorlek::jet::msg::Unrecognized("/home/ali/Kanal.mdb");
+        ShownBoxes boxes;
+        QVERIFY(!vorlek::ui::RunShowingErrors([&] {
+            throw vorlek::jet::JetError(
+                jet, "page 0: Jet version byte 0: Jet 3, Access 97",
+                vorlek::jet::FileCause{vorlek::os::FileProblem::NotAFile, "/home/ali/Kanal.mdb"},
+                vorlek::jet::msg::kAccess97File);
+        }));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text,
+                 QString::fromStdString(jet + ' ' + vorlek::jet::msg::kAccess97File));
+    }
+
     void realBoxIsModalWithErrorIconAndOk() {
         // Without the hook the box is a real QMessageBox; close it from a timer.
         QMessageBox* seen = nullptr;

@@ -3,6 +3,7 @@
 #include "DatabaseLocation.h"
 #include "DefaultChannels.h"
 #include "jet/Database.h"
+#include "os/File.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,7 +42,10 @@ DatabaseFile FindDatabase(const std::optional<QString>& namedFile, const QString
     places.programDir = programDir.toStdString();
     places.fileBesideProgram =
         QFileInfo::exists(programDir + QLatin1String(store::kDatabaseFileName));
-    places.programDirWritable = QFileInfo(programDir).isWritable();
+    // Asked of the system itself: Qt answers from the read-only flag alone on Windows, where a
+    // folder such as Program Files has none and still cannot be written.
+    places.programDirWritable = os::SystemFileSystem().FolderOfIsWritable(
+        (programDir + QLatin1String(store::kDatabaseFileName)).toStdString());
     places.userDataDir =
         (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/'))
             .toStdString();

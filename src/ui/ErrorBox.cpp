@@ -64,14 +64,17 @@ QString PlainReason(const jet::FileCause& cause) {
     }
 }
 
-// The developer's detail goes to standard error, never into the box.
+// The developer's detail goes to standard error, never into the box. At most one plain sentence
+// follows Jet's text: the engine's own where it has one, else the system's reason.
 std::string ErrorBoxMessage(const std::exception& error) {
     std::string message = error.what();
     const auto* jet = dynamic_cast<const jet::JetError*>(&error);
     if (!jet)
         return message;
     ReportDetail(error);
-    if (jet->Cause()) {
+    if (!jet->Hint().empty()) {
+        message += ' ' + jet->Hint();
+    } else if (jet->Cause()) {
         const QString reason = PlainReason(*jet->Cause());
         if (!reason.isEmpty())
             message += ' ' + reason.toStdString();

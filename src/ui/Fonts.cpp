@@ -12,7 +12,12 @@ namespace {
 // strokes, and Qt's emboldening of the regular face is much closer to Tahoma Bold.
 const char* const kTahomaFiles[] = {"/usr/share/wine/fonts/tahoma.ttf"};
 
+const char* const kTahoma = "Tahoma";
+
 QString LoadOnce() {
+    // Windows has it, and so may a system where it was installed.
+    if (QFontDatabase::families().contains(QLatin1String(kTahoma)))
+        return QLatin1String(kTahoma);
     QString family;
     for (const char* path : kTahomaFiles) {
         if (!QFile::exists(QString::fromLatin1(path)))

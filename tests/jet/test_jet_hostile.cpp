@@ -138,10 +138,10 @@ void TestJetHostile::refusedWithJetsMessage_data() {
     QTest::addColumn<QString>("detail");  // where the damage was found, beside the message
     const QString bad = QString::fromStdString(jet::msg::Unrecognized("%1"));
     QTest::newRow("empty") << Mutation([](QByteArray& b) { b.clear(); }) << bad
-                           << QString("page 0: lies past the end of the file (0 whole pages)");
+                           << QString("page 0: the file is empty");
     QTest::newRow("truncated in the header")
         << Mutation([](QByteArray& b) { b.resize(3000); }) << bad
-        << QString("page 0: lies past the end of the file (0 whole pages)");
+        << QString("page 0: the file's 3000 bytes are not at least 3 whole pages of 4096");
     QTest::newRow("truncated to two pages")
         << Mutation([](QByteArray& b) { b.resize(2 * kPage); }) << bad
         << QString("page 0: the file's 8192 bytes are not at least 3 whole pages of 4096");
@@ -152,14 +152,14 @@ void TestJetHostile::refusedWithJetsMessage_data() {
         << Mutation([](QByteArray& b) { b.resize(9 * kPage); }) << bad
         << QString("page 6: the usage map marks page 10, past the end of the file (9 pages)");
     QTest::newRow("Jet 3 (Access 97)") << Mutation([](QByteArray& b) { b[0x14] = 0; }) << bad
-                                       << QString("page 0: Jet version byte 0 is not Jet 4's 1");
+                                       << QString("page 0: Jet version byte 0: Jet 3, Access 97");
     QTest::newRow("ACE (.accdb)") << Mutation([](QByteArray& b) {
         b.replace(4, 15, "Standard ACE DB");
         b[0x14] = 2;
-    }) << bad << QString("page 0: no \"Standard Jet DB\" at the start of the file");
+    }) << bad << QString("page 0: \"Standard ACE DB\", version byte 2: Access 2007 or later");
     QTest::newRow("not a database")
         << Mutation([](QByteArray& b) { b = QByteArray("ID;Descr\n1;Astra\n").repeated(2000); })
-        << bad << QString("page 0: the file's 34000 bytes are not at least 3 whole pages of 4096");
+        << bad << QString("page 0: no \"Standard Jet DB\" at its start");
     QTest::newRow("database password") << Mutation([](QByteArray& b) { PatchHeader(b, 0x42, 'p'); })
                                        << QString(jet::msg::kBadPassword) << QString("");
     QTest::newRow("catalog definition chained to itself")

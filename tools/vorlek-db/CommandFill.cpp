@@ -98,7 +98,7 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSyst
 }
 
 const std::array<Command, 1> kFillCommands = {{
-    {"fill", "fill FILE SATID LIST.xml POSITION [FREQUENCY...]",
+    {"fill", kFillSynopsis,
      "fill satellite SATID (its name and transponder rows 1, 2, ...) from the satellite at\n"
      "      POSITION (42.0E, 30W) of a transponder list in satellites.xml form, in one\n"
      "      transaction. FREQUENCY in MHz picks a transponder (11054H or 11054V where both\n"

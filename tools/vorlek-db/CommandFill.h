@@ -1,5 +1,6 @@
 // vorlek-db fill: a satellite's rows from a transponder list. It reads the list with Qt, so
-// it lives in a library of its own that the tool links where Qt is at hand.
+// it lives in a library of its own that the tool links where Qt is at hand; elsewhere the
+// command is there only to say so.
 #pragma once
 
 #include "Commands.h"
@@ -7,6 +8,8 @@
 #include <array>
 
 namespace vorlek::db {
+
+inline const char* const kFillSynopsis = "fill FILE SATID LIST.xml POSITION [FREQUENCY...]";
 
 int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs);
 

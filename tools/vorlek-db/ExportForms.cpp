@@ -158,7 +158,9 @@ store::SpreadsheetTable SpreadsheetOf(const jet::Database& db, const jet::TableD
     store::SpreadsheetTable sheet{table.name, {}, {}};
     std::vector<const std::map<std::int64_t, std::string>*> named;
     for (const jet::Column& c : table.columns) {
-        store::SheetColumn column{.name = c.name, .text = IsText(c) || !IsNumber(c)};
+        store::SheetColumn column;
+        column.name = c.name;
+        column.text = IsText(c) || !IsNumber(c);
         const store::FieldRule* rule = rules ? store::FindField(*rules, c.name) : nullptr;
         if (rule)
             ApplyRule(column, *rule, polarisations, ids);

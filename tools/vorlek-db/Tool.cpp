@@ -95,8 +95,11 @@ std::unique_ptr<jet::Database> OpenDatabase(os::FileSystem& fs, const std::strin
 
 void ReportError(const std::exception& error, std::ostream& err) {
     if (const auto* jetError = dynamic_cast<const jet::JetError*>(&error)) {
-        // Jet's text, then where it was found, for whoever looks into it.
+        // Jet's text, the sentence that says what it means where there is one, then where it
+        // was found, for whoever looks into it.
         err << jetError->what() << "\n";
+        if (!jetError->Hint().empty())
+            err << jetError->Hint() << "\n";
         if (!jetError->Detail().empty())
             err << "  " << jetError->Detail() << "\n";
         return;

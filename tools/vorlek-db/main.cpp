@@ -1,17 +1,12 @@
+#include "CommandFill.h"
 #include "Commands.h"
+#include "os/Console.h"
 
 #include <iostream>
 
-#ifdef VORLEK_DB_FILL
-#include "CommandFill.h"
-#endif
-
 int main(int argc, char** argv) {
-#ifdef VORLEK_DB_FILL
-    const std::span<const vorlek::db::Command> more = vorlek::db::kFillCommands;
-#else
-    const std::span<const vorlek::db::Command> more;
-#endif
-    return vorlek::db::RunTool(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr,
-                               more);
+    // Byte for byte the same output on every system, and any file name the system can hold.
+    vorlek::os::UseBinaryStandardStreams();
+    return vorlek::db::RunTool(vorlek::os::Utf8Arguments(argc, argv), std::cout, std::cerr,
+                               vorlek::db::kFillCommands);
 }

@@ -1,6 +1,7 @@
 // vorlek-meter: plays the satellite finder meter on a serial device or on a
 // pseudo-terminal of its own, so that an upload can be tried without one.
 #include "Meter.h"
+#include "os/File.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -305,12 +306,16 @@ int Line::Finish() {
     std::fflush(stdout);
     if (o_.dump.empty())
         return 0;
-    FILE* f = std::fopen(o_.dump.c_str(), "wb");
-    const auto& mem = meter_.Memory();
-    const bool ok = f && std::fwrite(mem.data(), 1, mem.size(), f) == mem.size();
-    if ((f && std::fclose(f) != 0) || !ok) {
+    // Whole or not at all: a test comparing the image never reads half of one.
+    try {
+        vorlek::os::ReplaceFile(vorlek::os::SystemFileSystem(), o_.dump,
+                                [&](vorlek::os::File& file, const std::string&) {
+                                    const auto& mem = meter_.Memory();
+                                    file.WriteAt(0, {mem.data(), mem.size()});
+                                });
+    } catch (const vorlek::os::FileError& e) {
         std::fprintf(stderr, "vorlek-meter: cannot write %s: %s\n", o_.dump.c_str(),
-                     std::strerror(errno));
+                     e.Reason().c_str());
         return 1;
     }
     return 0;

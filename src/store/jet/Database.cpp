@@ -46,7 +46,7 @@ std::unique_ptr<Database> Database::Open(const std::string& path, os::FileSystem
     PageFile& file = *db->file_;
     Guard(file, [&] {
         const ReadLock lock(file, db->warn_);
-        const Header h = ParseHeader(file.ReadRaw(0), file.Size(), file.Path());
+        const Header h = ParseHeader(file.ReadHead(), file.Size(), file.Path());
         file.SetDatabaseKey(h.databaseKey);
         db->catalog_ = std::make_unique<Catalog>(ReadCatalog(file));
         return 0;

@@ -32,18 +32,22 @@ struct FileCause {
 
 // what() is the text the user is shown; Detail() what a developer needs beside it (the page,
 // the offset, the system's reason), when there is more to say; Cause() the system's reason,
-// for a plain sentence after Jet's text.
+// for a plain sentence after Jet's text. Hint() is the engine's own plain sentence where Jet's
+// text alone leaves the user guessing ("This is an Access 97 file; ..."), else empty.
 class JetError : public std::runtime_error {
 public:
     explicit JetError(const std::string& message, std::string detail = {},
-                      std::optional<FileCause> cause = std::nullopt)
-        : std::runtime_error(message), detail_(std::move(detail)), cause_(std::move(cause)) {}
+                      std::optional<FileCause> cause = std::nullopt, std::string hint = {})
+        : std::runtime_error(message), detail_(std::move(detail)), cause_(std::move(cause)),
+          hint_(std::move(hint)) {}
     const std::string& Detail() const { return detail_; }
     const std::optional<FileCause>& Cause() const { return cause_; }
+    const std::string& Hint() const { return hint_; }
 
 private:
     std::string detail_;
     std::optional<FileCause> cause_;
+    std::string hint_;
 };
 
 enum class ColumnType : std::uint8_t {

@@ -5,6 +5,7 @@
 #include "PageFile.h"
 #include "Rc4.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -26,28 +27,65 @@ std::uint32_t PasswordMask(double created) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(created));
 }
 
-// Why the page is no Jet 4 header; nullopt when it is one.
-std::optional<std::string> NotJet4(const Bytes& raw, std::uint64_t fileSize) {
-    if (raw.size() != kPageSize || fileSize < kMinPages * kPageSize || fileSize % kPageSize != 0)
-        return "the file's " + std::to_string(fileSize) + " bytes are not at least " +
-               std::to_string(kMinPages) + " whole pages of " + std::to_string(kPageSize);
-    std::uint8_t start[kMagicAt] = {};
+// Why a file is no Jet 4 database: for the user, and for whoever looks into it.
+struct NotJet4 {
+    std::string hint;
+    std::string detail;
+};
+
+// The first bytes every Access file starts with, up to the version byte: the page marker and
+// the magic text with its NUL.
+Bytes AccessStart(const char* magic) {
+    Bytes start(kVersion, 0);
     start[kPageMarkerAt] = kPageTypeMarker;
-    if (std::memcmp(raw.data(), start, sizeof start) != 0 ||
-        std::memcmp(raw.data() + kMagicAt, kMagic, sizeof kMagic) != 0)
-        return std::string("no \"") + kMagic + "\" at the start of the file";
-    if (raw[kVersion] != kJet4)
-        return "Jet version byte " + std::to_string(raw[kVersion]) + " is not Jet 4's " +
-               std::to_string(kJet4);
+    std::memcpy(start.data() + kMagicAt, magic, std::strlen(magic) + 1);
+    return start;
+}
+
+bool StartsWith(ByteSpan bytes, const Bytes& start) {
+    const std::size_t n = std::min(bytes.size(), start.size());
+    return std::equal(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(n), bytes.begin());
+}
+
+// What the first bytes say the file is, when it is no Jet 4 file; nullopt when it is one.
+std::optional<NotJet4> WhatElse(ByteSpan head, std::uint64_t fileSize) {
+    if (fileSize == 0)
+        return NotJet4{msg::kEmptyFile, "the file is empty"};
+    const std::string size = std::to_string(fileSize);
+    const Bytes jet = AccessStart(kMagic), ace = AccessStart(kAceMagic);
+    if (head.size() <= kVersion) {
+        if (StartsWith(head, jet) || StartsWith(head, ace))
+            return NotJet4{msg::CutShort(fileSize),
+                           "the file's " + size + " bytes end inside the header"};
+        return NotJet4{msg::kNotAccessFile, "no \"" + std::string(kMagic) + "\" at its start"};
+    }
+    const std::uint8_t version = head[kVersion];
+    const std::string versionByte = "version byte " + std::to_string(version);
+    if (StartsWith(head, ace))
+        return NotJet4{msg::kAccess2007File, "\"" + std::string(kAceMagic) + "\", " + versionByte +
+                                                 ": Access 2007 or later"};
+    if (!StartsWith(head, jet))
+        return NotJet4{msg::kNotAccessFile, "no \"" + std::string(kMagic) + "\" at its start"};
+    if (version == kJet3)
+        return NotJet4{msg::kAccess97File, "Jet " + versionByte + ": Jet 3, Access 97"};
+    if (version != kJet4)
+        return NotJet4{msg::kUnknownAccessVersion,
+                       "Jet " + versionByte + " is not Jet 4's " + std::to_string(kJet4)};
+    // A file cut while it was read is as short as one stored so.
+    if (fileSize < kMinPages * kPageSize || fileSize % kPageSize != 0 || head.size() < kPageSize)
+        return NotJet4{msg::CutShort(fileSize), "the file's " + size + " bytes are not at least " +
+                                                    std::to_string(kMinPages) + " whole pages of " +
+                                                    std::to_string(kPageSize)};
     return std::nullopt;
 }
 
 } // namespace
 
-Header ParseHeader(const Bytes& raw, std::uint64_t fileSize, const std::string& path) {
-    if (const auto why = NotJet4(raw, fileSize))
-        throw JetError(msg::Unrecognized(path), "page 0: " + *why);
-    Bytes page = raw;
+Header ParseHeader(const Bytes& head, std::uint64_t fileSize, const std::string& path) {
+    if (const auto other = WhatElse(head, fileSize))
+        throw JetError(msg::Unrecognized(path), "page 0: " + other->detail, std::nullopt,
+                       other->hint);
+    Bytes page = head;
     Reveal(page);
     Header h;
     h.codePage = Get16(page, kCodePage);

@@ -15,9 +15,11 @@ struct Header {
     double created = 0;            // days since 1899-12-30
 };
 
-// Throws JetError: "Unrecognized database format" for anything but a Jet 4 file, "Not a valid
+// `head` is page 0 as stored, or as much of it as the file holds. Throws JetError:
+// "Unrecognized database format" for anything but a Jet 4 file, with a hint that names what the
+// file is instead (another Access version, no Access file, one cut short); "Not a valid
 // password." when a database password is set.
-Header ParseHeader(const Bytes& page0, std::uint64_t fileSize, const std::string& path);
+Header ParseHeader(const Bytes& head, std::uint64_t fileSize, const std::string& path);
 
 // A page 0 as Access writes it for a new database.
 Bytes BuildHeaderPage(const Header& header);

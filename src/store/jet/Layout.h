@@ -25,10 +25,12 @@ inline constexpr std::uint32_t kMinPages = 3;
 namespace header {
 inline constexpr std::size_t kMagicAt = 0x04; // "Standard Jet DB" and its NUL
 inline constexpr char kMagic[] = "Standard Jet DB";
-inline constexpr std::size_t kVersion = 0x14;      // the Jet version
-inline constexpr std::uint8_t kJet4 = 0x01;        // Access 2000-2003
-inline constexpr std::size_t kHiddenStart = 0x18;  // bytes RC4-hidden with kHiddenKey
-inline constexpr std::size_t kHiddenLength = 0x80; // bytes of the hidden block
+inline constexpr char kAceMagic[] = "Standard ACE DB"; // in its place: Access 2007 and later
+inline constexpr std::size_t kVersion = 0x14;          // the Jet version
+inline constexpr std::uint8_t kJet3 = 0x00;            // Access 97
+inline constexpr std::uint8_t kJet4 = 0x01;            // Access 2000-2003
+inline constexpr std::size_t kHiddenStart = 0x18;      // bytes RC4-hidden with kHiddenKey
+inline constexpr std::size_t kHiddenLength = 0x80;     // bytes of the hidden block
 inline constexpr std::uint8_t kHiddenKey[4] = {0xC7, 0xDA, 0x39, 0x6B}; // the same in every file
 // What Access keeps at the start of the hidden block.
 inline constexpr std::uint8_t kHiddenLeading[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vorlek::jet::msg {
@@ -18,6 +19,20 @@ inline std::string CannotOpen(const std::string& path) {
 }
 inline std::string Unrecognized(const std::string& path) {
     return "Unrecognized database format '" + path + "'.";
+}
+// Beside Unrecognized, what the file's first bytes say it is.
+inline const char* const kAccess97File =
+    "This is an Access 97 file; Digital Vorlek reads Access 2000–2003 files.";
+inline const char* const kAccess2007File =
+    "This is an Access 2007 or later file (.accdb); Access can save it as an Access 2002–2003 "
+    "database (.mdb), which Digital Vorlek reads.";
+inline const char* const kUnknownAccessVersion =
+    "This is an Access file of a version Digital Vorlek does not know; it reads Access "
+    "2000–2003 files.";
+inline const char* const kNotAccessFile = "This is not an Access file.";
+inline const char* const kEmptyFile = "The file is empty: it is not an Access file.";
+inline std::string CutShort(std::uint64_t size) {
+    return "The file is cut short at " + std::to_string(size) + " bytes.";
 }
 inline const char* const kBadPassword = "Not a valid password.";
 inline std::string NoTable(const std::string& name) {

@@ -50,6 +50,12 @@ Bytes PageFile::ReadRaw(std::uint32_t page) const {
     return bytes;
 }
 
+Bytes PageFile::ReadHead() const {
+    Bytes bytes(kPageSize);
+    bytes.resize(WithJetErrors([&] { return file_->ReadAt(0, bytes); }, 0));
+    return bytes;
+}
+
 void PageFile::Crypt(std::uint32_t page, Bytes& bytes) const {
     if (dbKey_ == 0 || page == 0)
         return;

@@ -42,6 +42,8 @@ public:
     Bytes Read(std::uint32_t page) const override;
     // Page 0 without decryption of its header (the header has its own); the bytes as stored.
     Bytes ReadRaw(std::uint32_t page) const;
+    // The bytes of page 0 as stored, fewer when the file is shorter: what tells what it is.
+    Bytes ReadHead() const;
     void Write(std::uint32_t page, const Bytes& plain);
     void WriteRaw(std::uint32_t page, const Bytes& bytes);
     void Sync();

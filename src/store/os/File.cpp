@@ -1,5 +1,11 @@
 #include "File.h"
 
+#include "FileShared.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace vorlek::os {
 
 std::string FileError::Reason() const {
@@ -57,6 +63,33 @@ void ReplaceFile(FileSystem& fs, const std::string& path,
         throw;
     }
     fs.SyncFolderOf(path);
+}
+
+bool RetryUntil(std::chrono::milliseconds wait, const std::function<bool()>& attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto pause = std::chrono::milliseconds(1);
+    while (!attempt()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::pair<std::unique_ptr<File>, std::string>
+CreateNumberedBeside(FileSystem& fs, const std::string& path, unsigned long processId) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0;; ++attempt) {
+        const std::string name =
+            path + ".new-" + std::to_string(processId) + "-" + std::to_string(counter++);
+        try {
+            return {fs.Open(name, OpenMode::CreateNew), name};
+        } catch (const FileError& e) {
+            if (e.Problem() != FileProblem::AlreadyExists || attempt >= 100)
+                throw;
+        }
+    }
 }
 
 void CopyContents(File& from, File& to) {

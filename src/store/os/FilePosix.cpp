@@ -1,8 +1,8 @@
 // The file seam on Linux (and other POSIX systems): every system call the engine makes for
 // files is here.
 #include "File.h"
+#include "FileShared.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace vorlek::os {
@@ -109,16 +108,7 @@ public:
     }
 
     bool Lock(LockMode mode, std::chrono::milliseconds wait) override {
-        // Polled rather than a blocking wait, so that the wait has an end.
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        auto pause = std::chrono::milliseconds(1);
-        while (!TryLock(mode)) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(pause);
-            pause = std::min(pause * 2, std::chrono::milliseconds(20));
-        }
-        return true;
+        return RetryUntil(wait, [&] { return TryLock(mode); });
     }
 
     void Unlock() override {
@@ -185,17 +175,7 @@ public:
     }
 
     std::pair<std::unique_ptr<File>, std::string> CreateBeside(const std::string& path) override {
-        static std::atomic<unsigned> counter{0};
-        for (int attempt = 0;; ++attempt) {
-            const std::string name =
-                path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-            try {
-                return {Open(name, OpenMode::CreateNew), name};
-            } catch (const FileError& e) {
-                if (e.Problem() != FileProblem::AlreadyExists || attempt >= 100)
-                    throw;
-            }
-        }
+        return CreateNumberedBeside(*this, path, static_cast<unsigned long>(::getpid()));
     }
 
     void Remove(const std::string& path) override {
