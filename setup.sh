@@ -70,7 +70,9 @@ if [ "$mode" = windows ]; then
     exec tests/windows/check.sh build-windows "$linux_db" "$fixtures"
 fi
 
+# The fuzz targets replay their committed seeds here, the same on every run; fuzzing itself
+# needs the instrumented build of its own: tests/fuzz/run-long.sh MINUTES.
 CC=clang CXX=clang++ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DVORLEK_SANITIZE=ON -DVORLEK_FUZZ=ON -DVORLEK_WERROR=ON
+    -DVORLEK_SANITIZE=ON -DVORLEK_FUZZ=OFF -DVORLEK_WERROR=ON
 cmake --build build-test
 ctest --test-dir build-test --output-on-failure -j2

@@ -1,5 +1,6 @@
 // Reading satellites.xml: the project's own small list, and input that is not one.
 #include "TransponderList.h"
+#include "support/MemoryFileSystem.h"
 
 #include <QFile>
 #include <QTest>
@@ -101,6 +102,13 @@ private slots:
         QTest::newRow("empty polarisation")
             << sat + "<transponder frequency=\"1\" symbol_rate=\"1\" polarization=\"\"/>" + end << 3
             << "transponder polarization \"\" is not a whole number";
+        // Qt's reader keeps no bound of its own on either.
+        QTest::newRow("nesting without end")
+            << "<satellites>\n<sat name=\"A\" position=\"1\">" + QByteArray("<x>").repeated(40) << 2
+            << "the list nests its XML deeper than 32 levels, which no transponder list does";
+        QTest::newRow("entities declared")
+            << QByteArray("<!DOCTYPE satellites [\n<!ENTITY t \"Turksat\">\n]>\n<satellites/>") << 3
+            << "the list declares entities in its DTD, which no transponder list does";
     }
 
     void faultsAreNamedWithTheirLine() {
@@ -127,6 +135,27 @@ private slots:
                    QStringLiteral("&a%1;").arg(i - 1).repeated(10).toUtf8() + "\">\n";
         xml += "]>\n<satellites><sat name=\"&a9;\" position=\"1\"/></satellites>\n";
         QVERIFY_THROWS_EXCEPTION(ListError, Read(xml));
+    }
+
+    void aDoctypeWithoutEntitiesIsPassedOver() {
+        const auto list = Read("<?xml version=\"1.0\"?>\n<!DOCTYPE satellites>\n"
+                               "<satellites><sat name=\"A\" position=\"1\"/></satellites>\n");
+        QCOMPARE(list.satellites.size(), std::size_t{1});
+    }
+
+    void aFileLargerThanAnyListIsRefusedUnread() {
+        testing::MemoryFileSystem fs;
+        fs.Put("huge.xml", testing::FileBytes(kMaxListBytes + 1, ' '));
+        try {
+            ReadTransponderListFile(fs, "huge.xml");
+            QFAIL("read");
+        } catch (const ListError& e) {
+            QCOMPARE(
+                QString(e.what()),
+                QStringLiteral("it is larger than 64 MiB, far more than any transponder list"));
+        }
+        fs.Put("huge.xml", testing::FileBytes(kMaxListBytes, ' '));
+        QVERIFY_THROWS_EXCEPTION(ListError, ReadTransponderListFile(fs, "huge.xml")); // not XML
     }
 
     void aFileThatCannotBeReadIsTheFileSystemsFault() {

@@ -15,35 +15,25 @@ bool Named(QStringView name, std::string_view wanted) {
 } // namespace
 
 XmlPull::XmlPull(ZipArchive& zip, const std::string& entry, std::size_t limit)
-    : zip_(zip), entry_(entry), xml_(&zip.Open(entry, limit)) {}
+    : zip_(zip), entry_(entry), xml_(&zip.Open(entry, limit)),
+      guard_(xml_, kMaxDepth, xml::DtdPolicy::Refused) {}
 
 bool XmlPull::Next() {
-    if (leave_)
-        --depth_;
-    leave_ = false;
-    const auto token = xml_.readNext();
+    QXmlStreamReader::TokenType token;
+    try {
+        token = guard_.Next();
+    } catch (const xml::XmlHazard& hazard) {
+        throw XlsxError(entry_ + " " + hazard.what() + ", which no workbook does");
+    }
     if (xml_.hasError()) {
         zip_.Finish(); // a stream cut by the archive's own problem reports that problem
         throw XlsxError(entry_ + " is not well-formed XML (line " +
                         std::to_string(xml_.lineNumber()) + ": " +
                         xml_.errorString().toStdString() + ")");
     }
-    switch (token) {
-    case QXmlStreamReader::StartElement:
-        if (++depth_ > kMaxDepth)
-            throw XlsxError(entry_ + " nests its XML deeper than " + std::to_string(kMaxDepth) +
-                            " levels, which no workbook does");
-        break;
-    case QXmlStreamReader::EndElement:
-        leave_ = true;
-        break;
-    case QXmlStreamReader::DTD:
-        throw XlsxError(entry_ + " declares a DTD, which no workbook does");
-    case QXmlStreamReader::EndDocument:
+    if (token == QXmlStreamReader::EndDocument) {
         zip_.Finish();
         return false;
-    default:
-        break;
     }
     return true;
 }
@@ -73,14 +63,14 @@ std::string XmlPull::RelationshipId() const {
 }
 
 std::string XmlPull::Text(bool runs, std::size_t maxChars) {
-    const int depth = depth_;
+    const int depth = guard_.Depth();
     QString text;
     bool inRun = !runs;
     int phonetic = 0; // the depth of the <rPh> the reader is in, or 0
-    while (Next() && !(xml_.isEndElement() && depth_ == depth)) {
+    while (Next() && !(xml_.isEndElement() && guard_.Depth() == depth)) {
         if (IsStart("rPh") && phonetic == 0)
-            phonetic = depth_;
-        else if (xml_.isEndElement() && depth_ == phonetic)
+            phonetic = guard_.Depth();
+        else if (xml_.isEndElement() && guard_.Depth() == phonetic)
             phonetic = 0;
         else if (runs && (IsStart("t") || IsEnd("t")))
             inRun = xml_.isStartElement();

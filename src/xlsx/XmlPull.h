@@ -2,6 +2,7 @@
 // holds and a hostile one might: a DTD (entities that multiply), nesting without end.
 #pragma once
 
+#include "XmlGuard.h"
 #include "ZipArchive.h"
 
 #include <QXmlStreamReader>
@@ -22,7 +23,7 @@ public:
     bool IsStart(std::string_view localName) const;
     bool IsEnd(std::string_view localName) const;
     // Of the current start or end element; the document's root is 1.
-    int Depth() const { return depth_; }
+    int Depth() const { return guard_.Depth(); }
     std::string Attribute(std::string_view localName) const;
     // r:id, whichever namespace prefix the workbook gives it.
     std::string RelationshipId() const;
@@ -38,8 +39,7 @@ private:
     ZipArchive& zip_;
     std::string entry_;
     QXmlStreamReader xml_;
-    int depth_ = 0;
-    bool leave_ = false; // the last token was an end element: the next one is a level up
+    xml::XmlGuard guard_;
 };
 
 } // namespace vorlek::xlsx

@@ -9,6 +9,7 @@
 #include "TableScan.h"
 #include "UsageMap.h"
 #include "support/MemoryFileSystem.h"
+#include "support/TableContents.h"
 
 #include <map>
 #include <string>
@@ -23,16 +24,8 @@ namespace jet = vorlek::jet;
 
 const std::string kPath = "VorlekII.mdb";
 
-// Every user table's rows in scan order.
-using Contents = std::map<std::string, std::vector<std::vector<jet::Value>>>;
-
-Contents Read(jet::Database& db) {
-    Contents c;
-    for (const auto& name : db.UserTables())
-        for (const auto& row : db.ReadRows(db.Table(name)))
-            c[name].push_back(row.values);
-    return c;
-}
+using Contents = testing::TableContents;
+using testing::ReadTables;
 
 // The channel tables and a table whose text can grow far enough to need another page at will.
 std::vector<jet::NewTable> Tables() {
@@ -169,7 +162,7 @@ inline HotJournal MakeHotJournal() {
     int filler = 100;
     f.FillPages(filler);
     HotJournal hot;
-    hot.old = Read(*f.db);
+    hot.old = ReadTables(*f.db);
     f.fs.beforeOp = [&](const testing::FileOp& op) {
         if (op.kind == testing::FileOp::Write && op.path == jet::JournalPath(kPath) &&
             op.offset == 0 && op.bytes.size() == jet::kJournalHeaderSize)

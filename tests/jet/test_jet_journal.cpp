@@ -80,7 +80,7 @@ void TestJetJournal::failuresAreReportedAsTheyEnd() {
     for (std::size_t n = 0; n < operations; ++n) {
         Fixture f;
         const Case c = Prepare(f, name);
-        const Contents old = Read(*f.db);
+        const Contents old = ReadTables(*f.db);
         std::size_t seen = 0;
         std::string refusal;
         f.fs.beforeOp = FailOperation(n, seen, &refusal);
@@ -95,7 +95,7 @@ void TestJetJournal::failuresAreReportedAsTheyEnd() {
             detail = e.Detail();
         }
         f.fs.beforeOp = nullptr;
-        const Contents now = Read(*jet::Database::Open(kPath, f.fs));
+        const Contents now = ReadTables(*jet::Database::Open(kPath, f.fs));
         const QByteArray at = QByteArray("operation ") + QByteArray::number(qulonglong(n));
         if (!error.empty()) {
             ++failed;
@@ -142,7 +142,8 @@ void TestJetJournal::createNeverLeavesAPartialFile() {
         QVERIFY2(fs.Has(kPath) == done, at.constData());
         if (done) {
             ++made;
-            QCOMPARE(Read(*jet::Database::Open(kPath, fs)).at("T_TPList").size(), std::size_t{256});
+            QCOMPARE(ReadTables(*jet::Database::Open(kPath, fs)).at("T_TPList").size(),
+                     std::size_t{256});
         }
         QVERIFY2(fs.Snapshot().size() == (done ? 1u : 0u), at.constData()); // no temporary left
     }
@@ -207,7 +208,7 @@ void TestJetJournal::damagedJournalIsDiscarded() {
     auto db = jet::Database::Open(kPath, fs);
     QCOMPARE(fs.Contents(kPath), hot.files.at(kPath)); // byte for byte
     QVERIFY(!fs.Has(kJournal));
-    QVERIFY(Read(*db) != hot.old);
+    QVERIFY(ReadTables(*db) != hot.old);
 }
 
 void TestJetJournal::workingWritersJournalIsLeftAlone() {
@@ -226,7 +227,7 @@ void TestJetJournal::workingWritersJournalIsLeftAlone() {
     }
     QCOMPARE(fs.Snapshot(), hot.files);
     writer->Unlock();
-    QCOMPARE(Read(*jet::Database::Open(kPath, fs)), hot.old);
+    QCOMPARE(ReadTables(*jet::Database::Open(kPath, fs)), hot.old);
 }
 
 void TestJetJournal::readOnlyFolderRefusesWrites() {

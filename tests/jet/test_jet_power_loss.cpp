@@ -75,12 +75,12 @@ void TestJetPowerLoss::crashLeavesOldOrNew() {
     const Case c = Prepare(f, name);
     const std::uint32_t from = f.DataPageOf(c.row);
     const auto pagesBefore = f.Pages();
-    const Contents old = Read(*f.db);
+    const Contents old = ReadTables(*f.db);
     const crash::Files before = f.fs.Snapshot();
     f.fs.log.clear();
     Run(f, c);
     const auto log = f.fs.log;
-    const Contents fresh = Read(*f.db);
+    const Contents fresh = ReadTables(*f.db);
     QVERIFY(fresh != old);
     QVERIFY(!f.fs.Has(jet::JournalPath(kPath)));
     // Each case does what it is named for.
@@ -108,7 +108,7 @@ void TestJetPowerLoss::crashWhileRollingBack() {
     testing::MemoryFileSystem fs;
     for (const auto& [path, bytes] : hot.files)
         fs.Put(path, bytes);
-    QCOMPARE(Read(*jet::Database::Open(kPath, fs)), hot.old);
+    QCOMPARE(ReadTables(*jet::Database::Open(kPath, fs)), hot.old);
     QVERIFY(fs.Contents(kPath).size() < hot.files.at(kPath).size()); // the new page cut off
     TryEveryState(hot.files, fs.log, hot.old, nullptr, false);
 }
@@ -131,7 +131,7 @@ void TestJetPowerLoss::TryEveryState(const crash::Files& before,
             Contents seen;
             try {
                 auto db = jet::Database::Open(kPath, fs);
-                seen = Read(*db);
+                seen = ReadTables(*db);
             } catch (const jet::JetError& e) {
                 QFAIL((how + ": " + e.what()).constData());
             }
@@ -153,7 +153,7 @@ void TestJetPowerLoss::TryEveryState(const crash::Files& before,
             bare.Put(kPath, s.files.at(kPath));
             try {
                 auto db = jet::Database::Open(kPath, bare);
-                seen = Read(*db);
+                seen = ReadTables(*db);
             } catch (const jet::JetError& e) {
                 QFAIL((how + ", read without its journal: " + e.what()).constData());
             }

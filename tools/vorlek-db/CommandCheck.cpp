@@ -16,14 +16,14 @@ constexpr int kNotReadable = 2;
 
 } // namespace
 
-int RunCheck(const Args& args, std::ostream& out, std::ostream& err) {
+int RunCheck(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs) {
     if (args.size() != 1) {
         err << "usage: vorlek-db check FILE\n";
         return kNotReadable;
     }
     std::vector<MeterFinding> findings;
     try {
-        const auto db = OpenDatabase(args[0], err);
+        const auto db = OpenDatabase(fs, args[0], err);
         findings = MeterFindings(store::ReadUploadRows(*db).list);
     } catch (const std::exception& e) {
         ReportError(e, err);

@@ -6,14 +6,13 @@
 
 namespace vorlek::db {
 
-int RunCreate(const Args& args, std::ostream&, std::ostream& err) {
+int RunCreate(const Args& args, std::ostream&, std::ostream& err, os::FileSystem& fs) {
     const bool empty = args.size() == 2 && args[0] == "--empty";
     if (!empty && args.size() != 1) {
         err << "usage: vorlek-db create [--empty] FILE\n";
         return 1;
     }
-    jet::CreateDatabase(args.back(), store::ChannelTables(!empty), os::SystemFileSystem(),
-                        WarningsTo(err));
+    jet::CreateDatabase(args.back(), store::ChannelTables(!empty), fs, WarningsTo(err));
     return 0;
 }
 

@@ -43,7 +43,7 @@ std::string Extension(const std::string& path) {
 
 } // namespace
 
-int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
+int RunExport(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs) {
     ExportArgs parsed;
     if (!ParseExportArgs(args, parsed)) {
         err << "usage: vorlek-db export [--excel] FILE TABLE [-o OUT.csv | -o OUT.xlsx]\n";
@@ -65,15 +65,15 @@ int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
                "libxlsxwriter); export to CSV\n";
         return 1;
     }
-    auto db = OpenDatabase(parsed.positional[0], err);
+    auto db = OpenDatabase(fs, parsed.positional[0], err);
     const jet::TableDef& table = db->Table(parsed.positional[1]);
     if (workbook) {
         // A workbook is written whole, from the rows in memory; a sheet holds at most about
         // a million rows anyway.
         const store::SpreadsheetTable sheet = SpreadsheetOf(*db, table, db->ReadRows(table));
-        os::ReplaceFile(
-            os::SystemFileSystem(), parsed.output,
-            [&](os::File&, const std::string& path) { xlsx::WriteWorkbook(path, sheet); });
+        os::ReplaceFile(fs, parsed.output, [&](os::File&, const std::string& path) {
+            xlsx::WriteWorkbook(path, sheet);
+        });
         return 0;
     }
     // The lines go out as the rows are read. On standard output, those before a damaged page
@@ -84,7 +84,7 @@ int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
         });
         return 0;
     }
-    os::ReplaceFile(os::SystemFileSystem(), parsed.output, [&](os::File& file, const std::string&) {
+    os::ReplaceFile(fs, parsed.output, [&](os::File& file, const std::string&) {
         std::uint64_t end = 0;
         WriteCsv(*db, table, parsed.excel, [&](std::string_view lines) {
             file.WriteAt(end, {reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()});

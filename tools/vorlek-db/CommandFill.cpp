@@ -38,7 +38,7 @@ void PrintPassedOver(const std::vector<fill::Fit>& fits, const std::vector<std::
 
 } // namespace
 
-int RunFill(const Args& args, std::ostream& out, std::ostream& err) {
+int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs) {
     if (args.size() < 4) {
         err << "usage: vorlek-db fill FILE SATID LIST.xml POSITION [FREQUENCY...]\n";
         return 1;
@@ -57,7 +57,7 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err) {
     }
     fill::TransponderList list;
     try {
-        list = fill::ReadTransponderListFile(os::SystemFileSystem(), listPath);
+        list = fill::ReadTransponderListFile(fs, listPath);
     } catch (const os::FileError& e) {
         err << "vorlek-db: cannot read " << listPath << ": " << e.what() << "\n";
         return 1;
@@ -67,7 +67,7 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err) {
     }
     const fill::ListedSatellite& listed = list.satellites[fill::FindSatellite(list, *position)];
 
-    auto db = OpenDatabase(args[0], err);
+    auto db = OpenDatabase(fs, args[0], err);
     const fill::FillTarget target = fill::ReadTarget(*db, *satId);
     const std::vector<fill::Fit> fits = fill::FitsOf(listed, target.polarisations);
     const Args frequencies(args.begin() + 4, args.end());

@@ -11,7 +11,7 @@ namespace vorlek::db {
 
 inline const char* const kFillSynopsis = "fill FILE SATID LIST.xml POSITION [FREQUENCY...]";
 
-int RunFill(const Args& args, std::ostream& out, std::ostream& err);
+int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs);
 
 extern const std::array<Command, 1> kFillCommands;
 

@@ -6,7 +6,7 @@
 
 namespace vorlek::db {
 
-int RunFill(const Args&, std::ostream&, std::ostream& err) {
+int RunFill(const Args&, std::ostream&, std::ostream& err, os::FileSystem&) {
     err << "vorlek-db: fill is not in this build: it reads the transponder list with Qt, "
            "which this build was made without\n";
     return 1;

@@ -114,7 +114,7 @@ std::string Reason(const store::Accident& accident, bool fromCsv) {
 
 } // namespace
 
-int RunImport(const Args& args, std::ostream& out, std::ostream& err) {
+int RunImport(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs) {
     ImportArgs parsed;
     if (const auto problem = ParseImportArgs(args, parsed)) {
         err << *problem;
@@ -122,11 +122,11 @@ int RunImport(const Args& args, std::ostream& out, std::ostream& err) {
     }
     const std::vector<std::string>& positional = parsed.positional;
     const std::string& path = positional.back();
-    const auto input = ReadImportInput(path, parsed.encoding, err);
+    const auto input = ReadImportInput(fs, path, parsed.encoding, err);
     if (!input)
         return 1;
     const store::ImportSheet& sheet = input->sheet;
-    auto db = OpenDatabase(positional[0], err);
+    auto db = OpenDatabase(fs, positional[0], err);
     const store::ChannelTable* table = nullptr;
     if (positional.size() == 3) {
         const std::string& name = db->Table(positional[1]).name; // Jet's text for a table it lacks

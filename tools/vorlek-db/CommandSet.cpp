@@ -68,12 +68,12 @@ bool Matches(const jet::Row& row, const std::vector<Assignment>& key) {
 
 } // namespace
 
-int RunSet(const Args& args, std::ostream&, std::ostream& err) {
+int RunSet(const Args& args, std::ostream&, std::ostream& err, os::FileSystem& fs) {
     if (args.size() < 4) {
         err << "usage: vorlek-db set FILE TABLE KEY=VALUE[,KEY=VALUE] FIELD=VALUE...\n";
         return 1;
     }
-    auto db = OpenDatabase(args[0], err);
+    auto db = OpenDatabase(fs, args[0], err);
     const jet::TableDef& table = db->Table(args[1]);
     // Other tables than the editor's keep the plain behaviour: the first row matching any fields.
     const store::ChannelTable* rules = store::FindChannelTable(table.name);

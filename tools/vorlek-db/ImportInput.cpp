@@ -10,10 +10,10 @@ namespace vorlek::db {
 namespace {
 
 // The whole file, or nothing when it cannot be read or is larger than any list.
-std::optional<std::string> ReadInput(const std::string& path, std::ostream& err) {
+std::optional<std::string> ReadInput(os::FileSystem& fs, const std::string& path,
+                                     std::ostream& err) {
     try {
-        const auto bytes =
-            os::ReadWholeFileUpTo(os::SystemFileSystem(), path, store::kMaxImportFileBytes);
+        const auto bytes = os::ReadWholeFileUpTo(fs, path, store::kMaxImportFileBytes);
         if (bytes)
             return std::string(bytes->begin(), bytes->end());
         err << "vorlek-db: " << path << " is larger than " << (store::kMaxImportFileBytes >> 20)
@@ -31,10 +31,10 @@ bool IsCompoundFile(std::string_view bytes) {
 
 } // namespace
 
-std::optional<ImportInput> ReadImportInput(const std::string& path,
+std::optional<ImportInput> ReadImportInput(os::FileSystem& fs, const std::string& path,
                                            std::optional<store::TextEncoding> encoding,
                                            std::ostream& err) {
-    const auto read = ReadInput(path, err);
+    const auto read = ReadInput(fs, path, err);
     if (!read)
         return std::nullopt;
     const std::string& bytes = *read;

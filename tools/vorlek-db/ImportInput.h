@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ImportSheet.h"
+#include "os/File.h"
 
 #include <iosfwd>
 #include <optional>
@@ -17,7 +18,7 @@ struct ImportInput {
 };
 
 // Nothing, with the reason said on `err`, when the file cannot be read as rows.
-std::optional<ImportInput> ReadImportInput(const std::string& path,
+std::optional<ImportInput> ReadImportInput(os::FileSystem& fs, const std::string& path,
                                            std::optional<store::TextEncoding> encoding,
                                            std::ostream& err);
 

@@ -86,8 +86,8 @@ jet::WarningHandler WarningsTo(std::ostream& err) {
     return [&err](const std::string& text) { err << "vorlek-db: warning: " << text << "\n"; };
 }
 
-std::unique_ptr<jet::Database> OpenDatabase(const std::string& path, std::ostream& err) {
-    os::FileSystem& fs = os::SystemFileSystem();
+std::unique_ptr<jet::Database> OpenDatabase(os::FileSystem& fs, const std::string& path,
+                                            std::ostream& err) {
     auto db = jet::Database::Open(path, fs, WarningsTo(err));
     store::BackUpBeforeFirstWrite(*db, fs, path);
     return db;
@@ -108,7 +108,7 @@ void ReportError(const std::exception& error, std::ostream& err) {
 }
 
 int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,
-            std::span<const Command> more) {
+            std::span<const Command> more, os::FileSystem& fs) {
     if (argv.size() < 2 || argv[1] == "--help" || argv[1] == "-h" || argv[1] == "help") {
         Help(argv.size() < 2 ? err : out, more);
         return argv.size() < 2 ? 1 : 0;
@@ -119,7 +119,7 @@ int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         if (argv[1] != c.name)
             continue;
         try {
-            return c.run(Args(argv.begin() + 2, argv.end()), out, err);
+            return c.run(Args(argv.begin() + 2, argv.end()), out, err, fs);
         } catch (const std::exception& e) {
             ReportError(e, err);
             return 1;

@@ -41,22 +41,30 @@ struct TransponderList {
     std::vector<ListedSatellite> satellites;
 };
 
-// what() names the line and the fault: "line 7: transponder without symbol_rate".
+// what() names the line and the fault: "line 7: transponder without symbol_rate"; a fault of
+// the whole file (its size) has no line.
 class ListError : public std::runtime_error {
 public:
     ListError(int line, const std::string& problem)
         : std::runtime_error("line " + std::to_string(line) + ": " + problem), line_(line) {}
+    explicit ListError(const std::string& problem) : std::runtime_error(problem) {}
     int Line() const { return line_; }
 
 private:
-    int line_;
+    int line_ = 0;
 };
 
+// The largest list read: many times the largest published one (about 7 MB with 400
+// satellites), and a bound on the memory a file from elsewhere takes.
+inline constexpr std::uint64_t kMaxListBytes = std::uint64_t{64} << 20;
+
 // Reads a whole list; the first fault (not XML, not a list, an attribute missing or not a
-// whole number) throws ListError: a list is used whole or not at all.
+// whole number, a DTD that declares entities, nesting deeper than any list's) throws
+// ListError: a list is used whole or not at all.
 TransponderList ReadTransponderList(std::span<const std::uint8_t> bytes);
 
-// The same from a file; a file that cannot be read throws os::FileError.
+// The same from a file; a file that cannot be read throws os::FileError, one larger than
+// kMaxListBytes ListError.
 TransponderList ReadTransponderListFile(os::FileSystem& fs, const std::string& path);
 
 } // namespace vorlek::fill
