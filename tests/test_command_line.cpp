@@ -147,6 +147,18 @@ private slots:
         QCOMPARE(shown.texts, QStringList());
         QCOMPARE(form.ADOQ_SatList.RecordCount(), 32);
     }
+
+    // In a folder that is not there the advice would fail as well: Jet's message alone.
+    void aFileInAMissingFolderGetsNoAdvice() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("no such folder/VorlekII.mdb");
+        ShownErrors shown;
+        TForm1 form(nullptr, vorlek::ui::FindDatabase(path));
+        QCOMPARE(shown.texts.size(), 1);
+        QVERIFY2(shown.texts[0].startsWith("Could not find file '" + path + "'."),
+                 qPrintable(shown.texts[0]));
+        QVERIFY2(!shown.texts[0].contains("vorlek-db create"), qPrintable(shown.texts[0]));
+    }
 };
 
 QTEST_MAIN(TestCommandLine)

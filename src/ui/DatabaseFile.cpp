@@ -66,7 +66,10 @@ void OpenDatabaseFile(store::ChannelComponents& db, const DatabaseFile& file) {
     try {
         db.OpenChannelDatabase(path);
     } catch (const jet::JetError& error) {
-        if (QFileInfo::exists(file.path))
+        // The advice makes the file where it is named; in a folder that is not there, the
+        // command would fail too, and the name is more likely mistyped.
+        const QFileInfo info(file.path);
+        if (info.exists() || !info.absoluteDir().exists())
             throw;
         throw jet::JetError(std::string(error.what()) + ' ' + RestoreAdvice(file.path),
                             error.Detail());
