@@ -35,9 +35,9 @@ ChannelGrid::ChannelGrid(store::ChannelComponents& db, QWidget* parent)
     SetUpStyles();
     SetUpColumns();
     // Before the models: it follows the queries first, so a row's notes are new when drawn.
-    notes_ = new MeterNotes(db_, cxGrid1DBTableView2, this);
-    cxGrid1DBTableView1.Notes = notes_;
-    cxGrid1DBTableView2.Notes = notes_;
+    const auto* notes = new MeterNotes(db_, cxGrid1DBTableView2, this);
+    cxGrid1DBTableView1.Notes = notes;
+    cxGrid1DBTableView2.Notes = notes;
     cxGrid1Level1 = {QStringLiteral("cxGrid1Level1"), QStringLiteral("Uydu Listesi"),
                      &cxGrid1DBTableView1, nullptr};
     cxGrid1Level4 = {QStringLiteral("cxGrid1Level4"), QStringLiteral("TP Listesi"),

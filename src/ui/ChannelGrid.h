@@ -22,7 +22,6 @@ class MasterModel;
 class DetailModel;
 class MasterView;
 class DetailView;
-class MeterNotes;
 
 // cxGrid1: the satellites, each opening onto its transponders in an embedded
 // table, edited in place and written back through the channel queries. Rows
@@ -116,7 +115,6 @@ private:
 
     store::ChannelComponents& db_;
     std::unique_ptr<QStyle> style_;
-    MeterNotes* notes_ = nullptr;
     // One delegate per view: a view takes every editor its delegate closes for its own.
     GridDelegate* NewDelegate();
     GridDelegate* OpenEditorDelegate() const;

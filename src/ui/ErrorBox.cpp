@@ -1,7 +1,5 @@
 #include "ErrorBox.h"
 
-#include "Database.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <exception>
@@ -24,10 +22,9 @@ void ShowModal(const ErrorBoxContent& content) {
 
 // Where the engine found what went wrong (the page, the offset, the system's words) is for
 // whoever looks into it, never for the box.
-void ReportDetail(const std::exception& error) {
-    const auto* jet = dynamic_cast<const jet::JetError*>(&error);
-    if (jet && !jet->Detail().empty())
-        std::cerr << "vorlek: " << error.what() << "\n  " << jet->Detail() << std::endl;
+void ReportDetail(const jet::JetError& error) {
+    if (!error.Detail().empty())
+        std::cerr << "vorlek: " << error.what() << "\n  " << error.Detail() << std::endl;
 }
 
 } // namespace
@@ -71,7 +68,7 @@ std::string ErrorBoxMessage(const std::exception& error) {
     const auto* jet = dynamic_cast<const jet::JetError*>(&error);
     if (!jet)
         return message;
-    ReportDetail(error);
+    ReportDetail(*jet);
     if (!jet->Hint().empty()) {
         message += ' ' + jet->Hint();
     } else if (jet->Cause()) {

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPalette>
 #include <QScreen>
@@ -296,8 +295,8 @@ void TForm1::FormCreate() {
 }
 
 bool TForm1::DatabaseReadOnly() const {
-    const QString folder = QFileInfo(database_.path).absolutePath();
-    return ADOConn.Connected() && (ADOConn.ReadOnly() || !QFileInfo(folder).isWritable());
+    // The engine answers for the folder too, asking the system itself (Qt cannot on Windows).
+    return ADOConn.ReadOnly();
 }
 
 void TForm1::BT_CONNECTClick() {

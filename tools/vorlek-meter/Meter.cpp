@@ -102,10 +102,10 @@ std::vector<std::string> Listing(const Meter& meter) {
                             '"');
             continue;
         }
-        const std::size_t t = slot - kSatSlots;
+        const auto t = static_cast<std::int32_t>(slot - kSatSlots);
         const ShownTransponder tp = ShownTPRecord(rec);
-        std::snprintf(head, sizeof head, "sat %2zu tp %zu  %5d MHz  pol %d  %5d kS/s  ", t / 8 + 1,
-                      t % 8 + 1, tp.frequency, tp.polarisationFlag ? 1 : 0, tp.symbolRate);
+        std::snprintf(head, sizeof head, "sat %2d tp %d  %5d MHz  pol %d  %5d kS/s  ", TPSatKey(t),
+                      TPKey(t), tp.frequency, tp.polarisationFlag ? 1 : 0, tp.symbolRate);
         lines.push_back(std::string(head) + '"' + Printable(tp.name) + '"');
     }
     return lines;
