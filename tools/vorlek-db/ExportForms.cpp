@@ -42,10 +42,11 @@ bool FitsAList(const std::vector<std::string>& items) {
 }
 
 // The polarisation's cells show names when each name is one row's and cannot be read as an ID.
-std::map<std::int64_t, std::string> ShownPolarisations(const jet::Database& db) {
+std::map<std::int64_t, std::string>
+ShownPolarisations(const std::map<std::int64_t, std::u16string>& names) {
     std::map<std::int64_t, std::string> shown;
     std::set<std::string> seen;
-    for (const auto& [id, name] : store::PolarisationNames(db)) {
+    for (const auto& [id, name] : names) {
         const std::string utf8 = Utf16ToUtf8(name);
         std::int64_t number = 0;
         const auto [end, ec] = std::from_chars(utf8.data(), utf8.data() + utf8.size(), number);
@@ -59,7 +60,7 @@ std::map<std::int64_t, std::string> ShownPolarisations(const jet::Database& db) 
 
 void ApplyRule(store::SheetColumn& column, const store::FieldRule& rule,
                const std::map<std::int64_t, std::string>& polarisations,
-               const std::set<std::int64_t>& ids) {
+               const std::map<std::int64_t, std::u16string>& names) {
     if (rule.maxLength > 0) {
         column.check = store::SheetCheck::LengthAtMost;
         column.max = static_cast<std::int64_t>(rule.maxLength);
@@ -74,7 +75,7 @@ void ApplyRule(store::SheetColumn& column, const store::FieldRule& rule,
         for (const auto& [id, name] : polarisations)
             column.choices.push_back(name);
         if (polarisations.empty()) {
-            for (std::int64_t id : ids)
+            for (const auto& [id, name] : names)
                 column.choices.push_back(std::to_string(id));
         }
         column.text = !polarisations.empty();
@@ -151,9 +152,10 @@ store::SpreadsheetTable SpreadsheetOf(const jet::Database& db, const jet::TableD
                                       const std::vector<jet::Row>& rows) {
     const store::ChannelTable* rules = store::FindChannelTable(table.name);
     const bool polarised = rules && store::HasPolarisation(*rules);
-    const auto polarisations =
-        polarised ? ShownPolarisations(db) : std::map<std::int64_t, std::string>{};
-    const auto ids = polarised ? store::PolarisationIds(db) : std::set<std::int64_t>{};
+    // T_PolType is read once: its IDs and, where they tell the rows apart, its names.
+    const auto names =
+        polarised ? store::PolarisationNames(db) : std::map<std::int64_t, std::u16string>{};
+    const auto polarisations = ShownPolarisations(names);
 
     store::SpreadsheetTable sheet{table.name, {}, {}};
     std::vector<const std::map<std::int64_t, std::string>*> named;
@@ -163,7 +165,7 @@ store::SpreadsheetTable SpreadsheetOf(const jet::Database& db, const jet::TableD
         column.text = IsText(c) || !IsNumber(c);
         const store::FieldRule* rule = rules ? store::FindField(*rules, c.name) : nullptr;
         if (rule)
-            ApplyRule(column, *rule, polarisations, ids);
+            ApplyRule(column, *rule, polarisations, names);
         named.push_back(rule && rule->polarisation && !polarisations.empty() ? &polarisations
                                                                              : nullptr);
         sheet.columns.push_back(std::move(column));

@@ -115,9 +115,17 @@ Value LoadValue(const PageSource& file, const Column& column, const Cell& cell) 
 }
 
 std::optional<StoredRowRef> ReadStoredRow(const PageSource& file, const TableDef& table, RowId id) {
+    const Bytes page = OnPage(id.page, [&] {
+        Bytes read = file.Read(id.page);
+        CheckTablePage(read, table);
+        return read;
+    });
+    return ReadStoredRow(file, table, id, page);
+}
+
+std::optional<StoredRowRef> ReadStoredRow(const PageSource& file, const TableDef& table, RowId id,
+                                          const Bytes& page) {
     return OnPage(id.page, [&]() -> std::optional<StoredRowRef> {
-        const Bytes page = file.Read(id.page);
-        CheckTablePage(page, table);
         Bytes moved;
         const auto at = LocateRow(file, table, id, page, moved);
         if (!at)

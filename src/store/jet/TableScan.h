@@ -21,6 +21,9 @@ struct StoredRowRef {
 
 // Follows overflow pointers; nullopt for a deleted slot.
 std::optional<StoredRowRef> ReadStoredRow(const PageSource& file, const TableDef& table, RowId id);
+// The same from `page`, slot `id.row`'s page as already read and known to be the table's.
+std::optional<StoredRowRef> ReadStoredRow(const PageSource& file, const TableDef& table, RowId id,
+                                          const Bytes& page);
 
 // Hands the rows to `take` a data page at a time (the span lasts for the call), so that a
 // table of any size is read in the memory of one page. Damage stops the scan with FormatError,

@@ -89,7 +89,7 @@ StoredRowRef RowAsRead(const PageTransaction& tx, const TableDef& table, const R
     if (before.id.row >= RowCount(slotPage))
         throw JetError(msg::kRowChanged, "page " + std::to_string(before.id.page) + " has no row " +
                                              std::to_string(before.id.row) + " now");
-    auto stored = ReadStoredRow(tx, table, before.id);
+    auto stored = ReadStoredRow(tx, table, before.id, slotPage);
     if (!stored)
         throw JetError(msg::kRowChanged, "row " + std::to_string(before.id.row) + " of page " +
                                              std::to_string(before.id.page) + " has been deleted");
