@@ -3,7 +3,7 @@
 #include "CommandLine.h"
 #include "DatabaseFile.h"
 #include "Fonts.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "support/ChannelFiles.h"
 #include "support/Program.h"
 #include "support/ShownErrors.h"
@@ -112,7 +112,7 @@ private slots:
         QVERIFY(!file.placeDefaultList);
 
         ShownErrors shown;
-        TForm1 form(nullptr, file);
+        MainWindow form(nullptr, file);
         QCOMPARE(shown.texts, QStringList());
         QCOMPARE(form.ADOQ_SatList.RecordCount(), 32);
         QCOMPARE(form.ADOQ_TPList.RecordCount(), 256);
@@ -126,7 +126,7 @@ private slots:
         QString advice;
         {
             ShownErrors shown;
-            TForm1 form(nullptr, file);
+            MainWindow form(nullptr, file);
             QCOMPARE(shown.texts.size(), 1);
             const QString jet = "Could not find file '" + path + "'. ";
             QVERIFY2(shown.texts[0].startsWith(jet), qPrintable(shown.texts[0]));
@@ -143,7 +143,7 @@ private slots:
             RunProgram("/bin/sh", {"-c", advice.mid(advice.indexOf(run) + run.size())}, env).status,
             0);
         ShownErrors shown;
-        TForm1 form(nullptr, file);
+        MainWindow form(nullptr, file);
         QCOMPARE(shown.texts, QStringList());
         QCOMPARE(form.ADOQ_SatList.RecordCount(), 32);
     }
@@ -153,7 +153,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("no such folder/VorlekII.mdb");
         ShownErrors shown;
-        TForm1 form(nullptr, vorlek::ui::FindDatabase(path));
+        MainWindow form(nullptr, vorlek::ui::FindDatabase(path));
         QCOMPARE(shown.texts.size(), 1);
         QVERIFY2(shown.texts[0].startsWith("Could not find file '" + path + "'."),
                  qPrintable(shown.texts[0]));

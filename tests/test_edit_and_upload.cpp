@@ -3,7 +3,7 @@
 // the new values and the meter receives them.
 #include "Application.h"
 #include "MeterProcess.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "jet/JetTestSupport.h"
 #include "support/ChannelFiles.h"
 #include "support/ShownErrors.h"
@@ -41,7 +41,7 @@ private slots:
 
         ShownErrors shown;
         const QStringList& errors = shown.texts;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 

@@ -5,7 +5,7 @@
 #include "ErrorBox.h"
 #include "Meter.h"
 #include "PtyPair.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "UploadSequencer.h"
 #include "jet/Messages.h"
 #include "support/ChannelFiles.h"
@@ -40,7 +40,7 @@ QByteArray FileBytes(const QString& path) {
 // then a click on another satellite (or on its own, from one of its
 // transponders), which writes the row. A transponder (a record of its query)
 // is edited in its opened satellite.
-void EditInGrid(TForm1& form, int tpRecord, const QString& text) {
+void EditInGrid(MainWindow& form, int tpRecord, const QString& text) {
     using namespace user_input;
     QTreeView* satellites = form.cxGrid1->SatelliteView();
     const int satRecord = tpRecord < 0 ? 0 : tpRecord / 8;
@@ -61,7 +61,7 @@ void EditInGrid(TForm1& form, int tpRecord, const QString& text) {
     Settle();
 }
 
-void EditFirstSatellite(TForm1& form) {
+void EditFirstSatellite(MainWindow& form) {
     EditInGrid(form, -1, QStringLiteral("Yeni Uydu"));
 }
 
@@ -138,7 +138,7 @@ private slots:
         MeterRun meter;
         QVERIFY(meter.Start(dir.filePath("memory.bin"), {"--drop-once", "100"}));
         ShownErrors errors;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
         QVERIFY(form.CPD.IsOpen());
@@ -179,7 +179,7 @@ private slots:
             QVERIFY(pty.Ok());
 
         ShownErrors errors;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, killMeter ? process.path : pty.path);
         QVERIFY(form.CPD.IsOpen());
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
         const QString why = form.BT_CONNECT->toolTip();
         QVERIFY2(why.startsWith("Not connected: ") && why.size() > 15, qPrintable(why));
-        QTest::qWait(TForm1::kNoAnswerMs + 200); // the frame out before the loss is not waited for
+        QTest::qWait(MainWindow::kNoAnswerMs + 200); // the frame out before the loss is not waited for
         QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
         const int stoppedAt = form.cxPB_Sat->value();
         QTest::mouseClick(form.BT_SEND, Qt::LeftButton); // sends into a closed port: nothing
@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(QFileInfo(db).isWritable(), what == Unwritable::FolderOnly);
 
         ShownErrors errors(true);
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Digital Vorlek (read-only)"));
@@ -334,7 +334,7 @@ private slots:
                 QSKIP("root, and no private mount namespace for a read-only mount");
         }
         ShownErrors errors;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(errors.texts.isEmpty());
@@ -409,7 +409,7 @@ private slots:
         }
 
         ShownErrors errors;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(errors.texts.isEmpty());
@@ -482,7 +482,7 @@ private slots:
                 QSKIP("this user reads every file (root)");
         }
         ShownErrors errors;
-        TForm1 form(nullptr, db);
+        MainWindow form(nullptr, db);
         const QString jet = QString::fromStdString(vorlek::jet::msg::CannotOpen(db.toStdString()));
         QCOMPARE(errors.texts, QStringList{jet + ' ' + reason.arg(db)});
         QVERIFY(!form.ADOQ_SatList.Active());
@@ -495,7 +495,7 @@ private:
         MeterRun meter;
         QVERIFY(meter.Start(dir.filePath("memory.bin"), faults));
         ShownErrors errors;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
         QVERIFY(form.CPD.IsOpen());

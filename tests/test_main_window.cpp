@@ -1,6 +1,6 @@
 #include "ErrorBox.h"
 #include "Fonts.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "support/ChannelFiles.h"
 #include "support/ShownErrors.h"
 #include "support/UserInput.h"
@@ -33,7 +33,7 @@ private slots:
         vorlek::ui::SetErrorBoxPresenter(
             [&](const vorlek::ui::ErrorBoxContent& c) { shown << c.text; });
         {
-            TForm1 form;
+            MainWindow form;
             QVERIFY(!form.ADOQ_SatList.Active());
         }
         vorlek::ui::SetErrorBoxPresenter([](const vorlek::ui::ErrorBoxContent&) {});
@@ -50,7 +50,7 @@ private slots:
         QTemporaryDir dir;
         testing::CreateChannelFile(dir.path());
         ShownErrors errors;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.cxGrid1->SetExpanded(0, true);
@@ -86,14 +86,14 @@ private slots:
     void geometry() {
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
-        TForm1 form;
+        MainWindow form;
         auto* widget = form.findChild<QWidget*>(name);
         QVERIFY2(widget, qPrintable(name));
         QCOMPARE(widget->geometry(), geometry);
     }
 
     void windowIsFixedAndTitled() {
-        TForm1 form;
+        MainWindow form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Digital Vorlek"));
@@ -125,7 +125,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(int, pixels);
         QFETCH(bool, bold);
-        TForm1 form;
+        MainWindow form;
         auto* widget = form.findChild<QWidget*>(name);
         QVERIFY(widget);
         QCOMPARE(widget->property("text").toString(), caption);
@@ -136,14 +136,14 @@ private slots:
     }
 
     void windowFontIsTahoma11() {
-        TForm1 form;
+        MainWindow form;
         QCOMPARE(form.font().pixelSize(), 11);
         QCOMPARE(form.cxPB_Sat->font().pixelSize(), 11);
         QCOMPARE(form.font().family(), vorlek::ui::LoadWindowFonts());
     }
 
     void finishIsLimeAndHidden() {
-        TForm1 form;
+        MainWindow form;
         QVERIFY(form.Label1->isHidden());
         QCOMPARE(form.Label1->palette().color(QPalette::WindowText), QColor(0, 255, 0));
         // Drawn in lime when shown, whatever roles the window's colours take.
@@ -160,7 +160,7 @@ private slots:
     }
 
     void portBox() {
-        TForm1 form;
+        MainWindow form;
         QVERIFY(form.CB_Port->isEditable());
         QCOMPARE(form.CB_Port->currentText(), QStringLiteral("COM1"));
         QVERIFY(form.CB_Port->count() >= 8);
@@ -173,7 +173,7 @@ private slots:
     // The serial devices found are looked for when the list opens; what was
     // typed stays.
     void portBoxLooksForDevicesWhenOpened() {
-        TForm1 form;
+        MainWindow form;
         form.show();
         form.CB_Port->setEditText(QStringLiteral("/dev/typed"));
         form.CB_Port->showPopup();
@@ -187,7 +187,7 @@ private slots:
     }
 
     void onePageTranspondersEditor() {
-        TForm1 form;
+        MainWindow form;
         QCOMPARE(form.PageControl1->count(), 1);
         // The page shows TabSheet2 through a scroll area, for screens too small for it.
         QCOMPARE(form.PageControl1->currentWidget(), form.PageScroll);
@@ -198,7 +198,7 @@ private slots:
     }
 
     void tabLightsUpUnderTheMouse() {
-        TForm1 form;
+        MainWindow form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTabBar* bar = form.PageControl1->tabBar();
@@ -213,7 +213,7 @@ private slots:
     // The order follows the eye, and goes round: the port box, Connect, UPLOAD, the page's
     // tab, the grid; Shift+Tab the other way.
     void keyboardOrder() {
-        TForm1 form;
+        MainWindow form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QWidget* tab = form.PageControl1->tabBar();
@@ -250,7 +250,7 @@ private slots:
         QFETCH(int, position);
         QFETCH(int, shown);
         QFETCH(QString, text);
-        TForm1 form;
+        MainWindow form;
         QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("0 %"));
         form.SetProgress(position);
         QCOMPARE(form.cxPB_Sat->value(), shown);
@@ -258,7 +258,7 @@ private slots:
     }
 
     void timerBlinksFinish() {
-        TForm1 form;
+        MainWindow form;
         form.Timer1Timer();
         QVERIFY(!form.Label1->isHidden());
         form.Timer1Timer();
@@ -271,7 +271,7 @@ private slots:
     }
 
     void uploadStopsTheBlinking() {
-        TForm1 form;
+        MainWindow form;
         form.Label1->show();
         form.Timer1->start();
         // Without a database the send that follows fails; the blinking stops first.

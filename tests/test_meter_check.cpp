@@ -8,7 +8,7 @@
 #include "GridModels.h"
 #include "Meter.h"
 #include "PtyPair.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "UploadRows.h"
 #include "Utf.h"
 #include "codepage.h"
@@ -90,7 +90,7 @@ QString OddChannelFile(const QString& dir) {
 
 // A whole upload through the window's own handlers, answered at once: the
 // meter's acknowledgements are handed to the receive handler directly.
-void UploadInto(TForm1& form, const PtyPair& pty, meter::Meter& meter) {
+void UploadInto(MainWindow& form, const PtyPair& pty, meter::Meter& meter) {
     QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
     QElapsedTimer clock;
     clock.start();
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(QString::fromStdString(check.out), QString::fromStdString(lines));
 
         ShownErrors errors;
-        TForm1 form(nullptr, path);
+        MainWindow form(nullptr, path);
         form.show();
         PtyPair pty;
         QVERIFY(pty.Ok());
@@ -314,7 +314,7 @@ private slots:
         QTemporaryDir dir;
         testing::CreateChannelFile(dir.path());
         ShownErrors errors;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         form.cxGrid1->SetExpanded(0, true);
         QAbstractItemModel* satellites = form.cxGrid1->SatelliteView()->model();

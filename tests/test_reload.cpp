@@ -2,7 +2,7 @@
 // window has it open; the window shows the new values, keeps the user where they were and what
 // they were typing, and the next upload sends what the file holds.
 #include "Application.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "support/ChannelFiles.h"
 #include "support/MeterRun.h"
 #include "support/Program.h"
@@ -43,7 +43,7 @@ private slots:
         MeterRun meter;
         QVERIFY(meter.Start(dir.filePath("memory.bin")));
         ShownErrors shown;
-        TForm1 form(nullptr, db);
+        MainWindow form(nullptr, db);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTreeView* satellites = form.cxGrid1->SatelliteView();

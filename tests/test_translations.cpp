@@ -2,7 +2,7 @@
 // English texts everywhere else; Jet's messages stay as Jet words them.
 #include "Fonts.h"
 #include "Translations.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "support/Program.h"
 #include "support/ShownErrors.h"
 
@@ -84,7 +84,7 @@ private slots:
         QTemporaryDir dir;
         const QString missing = dir.filePath("VorlekII.mdb");
         ShownErrors shown;
-        TForm1 form(nullptr, missing);
+        MainWindow form(nullptr, missing);
         QCOMPARE(form.windowTitle(), want.title);
         QCOMPARE(form.BT_CONNECT->text(), want.connect);
         QCOMPARE(form.BT_SEND->text(), want.upload);

@@ -2,7 +2,7 @@
 #include "ErrorBox.h"
 #include "Meter.h"
 #include "PtyPair.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "support/ChannelFiles.h"
 #include "support/MeterRun.h"
 #include "support/ShownErrors.h"
@@ -42,7 +42,7 @@ private slots:
         QVERIFY(meter.Start(dir.filePath("memory.bin")));
 
         ShownErrors errors;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
         QVERIFY(form.CPD.IsOpen());
@@ -71,7 +71,7 @@ private slots:
         const QString db = testing::CreateChannelFile(dir.path());
         PtyPair pty;
         QVERIFY(pty.Ok());
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         Connect(form, pty.path);
         QVERIFY(form.CPD.IsOpen());
 
@@ -103,7 +103,7 @@ private slots:
     void startWithoutTheDatabase() {
         QTemporaryDir dir;
         ShownErrors errors;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(errors.texts,
@@ -125,7 +125,7 @@ private slots:
         QTemporaryDir dir;
         testing::CreateChannelFile(dir.path());
         PtyPair pty;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         const QColor normal = form.BT_CONNECT->palette().color(QPalette::ButtonText);
         Connect(form, pty.path);
         QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), kLime);
@@ -148,7 +148,7 @@ private slots:
         PtyPair pty;
         QVERIFY(pty.Ok());
         ShownErrors errors;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         Connect(form, pty.path);
         // Nobody reads the meter's end: the line fills and stays full.
         const std::vector<std::uint8_t> waiting(4 << 20, 0x55);
@@ -166,7 +166,7 @@ private slots:
         QTemporaryDir dir;
         testing::CreateChannelFile(dir.path());
         ShownErrors errors;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         form.SetProgress(144);
         QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
@@ -190,7 +190,7 @@ private slots:
         PtyPair pty;
         QVERIFY(pty.Ok());
         ShownErrors errors;
-        TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+        MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, pty.path);
         QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
@@ -199,11 +199,11 @@ private slots:
         QByteArray sent;
         QTRY_COMPARE_WITH_TIMEOUT((sent += pty.ReadAll()).size(), qsizetype(vorlek::kFrameSize),
                                   1000);
-        QTest::qWait(TForm1::kNoAnswerMs * 3 / 4 - static_cast<int>(clock.elapsed()));
+        QTest::qWait(MainWindow::kNoAnswerMs * 3 / 4 - static_cast<int>(clock.elapsed()));
         QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("0 %"));
         QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->text(), QStringLiteral("No answer from the meter"),
-                                  TForm1::kNoAnswerMs);
-        QTest::qWait(TForm1::kNoAnswerMs);
+                                  MainWindow::kNoAnswerMs);
+        QTest::qWait(MainWindow::kNoAnswerMs);
         QCOMPARE(pty.ReadAll(), QByteArray()); // no resending
 
         const auto ack = vorlek::meter::BuildAck(0x0800);
@@ -212,7 +212,7 @@ private slots:
         sent.clear();
         QTRY_COMPARE((sent += pty.ReadAll()).size(), qsizetype(vorlek::kFrameSize)); // satellite 2
         QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->text(), QStringLiteral("No answer from the meter"),
-                                  TForm1::kNoAnswerMs * 2);
+                                  MainWindow::kNoAnswerMs * 2);
         QVERIFY(errors.texts.isEmpty());
     }
 
@@ -221,7 +221,7 @@ private slots:
         testing::CreateChannelFile(dir.path());
         PtyPair pty;
         {
-            TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+            MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
             form.show();
             Connect(form, pty.path);
             QVERIFY(form.CPD.IsOpen());

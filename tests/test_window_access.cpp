@@ -1,7 +1,7 @@
 // The window for every user: on any screen, with the keyboard alone, through a screen reader.
 #include "Announce.h"
 #include "Application.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "WindowPlacement.h"
 #include "support/ChannelFiles.h"
 #include "support/ShownErrors.h"
@@ -65,7 +65,7 @@ struct Window {
     QTemporaryDir dir;
     QString db = testing::CreateChannelFile(dir.path());
     ShownErrors shown;
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(nullptr, db);
+    std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(nullptr, db);
 
     bool Show() {
         form->show();
@@ -142,7 +142,7 @@ private slots:
     void thePageScrollsOnlyWhereTheWindowIsTooSmall() {
         Window w;
         QVERIFY(w.Show());
-        TForm1& form = *w.form;
+        MainWindow& form = *w.form;
         form.Place({});
         Settle();
         QCOMPARE(form.size(), QSize(505, 713));
@@ -218,7 +218,7 @@ private slots:
         QFETCH(bool, forward);
         Window w;
         QVERIFY(w.Show());
-        TForm1& form = *w.form;
+        MainWindow& form = *w.form;
         if (from == "satellite") {
             FocusCell(w.Satellites(), w.Satellites()->model()->index(row, column));
         } else {
@@ -270,7 +270,7 @@ private slots:
     void everyControlHasAName() {
         Window w;
         QVERIFY(w.Show());
-        TForm1& form = *w.form;
+        MainWindow& form = *w.form;
         QAccessibleInterface* port = Accessible(form.CB_Port);
         QCOMPARE(port->text(QAccessible::Name), QStringLiteral("Port"));
         QCOMPARE(port->text(QAccessible::Value), QStringLiteral("COM1"));
@@ -336,7 +336,7 @@ private slots:
     void progressAndFinishAreAnnounced() {
         Window w;
         QVERIFY(w.Show());
-        TForm1& form = *w.form;
+        MainWindow& form = *w.form;
         Announcements told;
         form.SetProgress(144);
         QTRY_COMPARE(told.ValuesOf(form.cxPB_Sat, QAccessible::ValueChanged),

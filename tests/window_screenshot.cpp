@@ -5,7 +5,7 @@
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "Translations.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "support/ChannelFiles.h"
 
 #include <QApplication>
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         [](const vorlek::ui::ErrorBoxContent& e) { qWarning("%s", qPrintable(e.text)); });
     QTemporaryDir dir;
     testing::CreateChannelFile(dir.path());
-    TForm1 form(nullptr, dir.filePath("VorlekII.mdb"));
+    MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
     form.SetProgress(144);
     form.Label1->show();
     form.cxGrid1->SetExpanded(0, true);

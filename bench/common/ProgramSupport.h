@@ -2,7 +2,7 @@
 
 #include "ChannelGrid.h"
 #include "DefaultChannels.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "jet/Database.h"
 
 #include <QDir>
@@ -19,6 +19,6 @@ inline QString CreateChannelFile(const QString& dir) {
 }
 
 // Opens the first satellite onto its transponders, as a user would have it.
-inline void ShowGrid(TForm1& form) { form.cxGrid1->SetExpanded(0, true); }
+inline void ShowGrid(MainWindow& form) { form.cxGrid1->SetExpanded(0, true); }
 
 } // namespace bench

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("VorlekII.mdb"));
         vorlek::jet::CreateDatabase(path.toStdString(), vorlek::store::ChannelTables(values));
-        TForm1 form(nullptr, path);
+        MainWindow form(nullptr, path);
         bench::ShowGrid(form);
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))

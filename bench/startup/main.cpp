@@ -11,7 +11,7 @@
 #include "../common/ProgramSupport.h"
 #include "Application.h"
 #include "Fonts.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -28,7 +28,7 @@ void Phase(const char* name) {
 }
 
 int Child(const QString& meterProgram) {
-    TForm1 form;
+    MainWindow form;
     Phase("window");
     if (!form.ADOQ_SatList.Active()) {
         std::printf("database not open\n");

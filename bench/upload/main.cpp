@@ -13,7 +13,7 @@
 #include "Application.h"
 #include "Fonts.h"
 #include "SerialLink.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -67,15 +67,15 @@ Options Parse(const QStringList& args) {
     return o;
 }
 
-TForm1* NewWindow(const QString& dir, bool grid) {
-    auto* form = new TForm1(nullptr, dir + "/VorlekII.mdb");
+MainWindow* NewWindow(const QString& dir, bool grid) {
+    auto* form = new MainWindow(nullptr, dir + "/VorlekII.mdb");
     if (grid)
         bench::ShowGrid(*form);
     form->show();
     return form;
 }
 
-void Connect(TForm1& form, const QString& port) {
+void Connect(MainWindow& form, const QString& port) {
     form.CB_Port->setEditText(port);
     form.BT_CONNECT->click();
 }
@@ -95,7 +95,7 @@ Run UploadOnce(const Options& o, const QString& dir) {
         std::fprintf(stderr, "bench_upload: cannot start %s\n", qPrintable(o.meter));
         return run;
     }
-    std::unique_ptr<TForm1> form(NewWindow(dir, o.grid));
+    std::unique_ptr<MainWindow> form(NewWindow(dir, o.grid));
     Connect(*form, meter.path);
     if (!form->CPD.IsOpen()) {
         std::fprintf(stderr, "bench_upload: cannot open %s\n", qPrintable(meter.path));
@@ -149,7 +149,7 @@ std::vector<Call> DirectPasses(const Options& o, const QString& dir) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
         return ns;
-    std::unique_ptr<TForm1> form(NewWindow(dir, o.grid));
+    std::unique_ptr<MainWindow> form(NewWindow(dir, o.grid));
     Connect(*form, QString::fromLocal8Bit(ptsname(master)));
     QCoreApplication::processEvents();
     const auto drain = [master] {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Application.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include <QTest>
 
 // The port typed into the box and Connect clicked, as a user does it.
-inline void Connect(TForm1& form, const QString& port) {
+inline void Connect(MainWindow& form, const QString& port) {
     form.CB_Port->setEditText(port);
     QTest::mouseClick(form.BT_CONNECT, Qt::LeftButton);
 }

@@ -43,7 +43,7 @@
     </message>
 </context>
 <context>
-    <name>TForm1</name>
+    <name>MainWindow</name>
     <message>
         <source>Digital Vorlek</source>
         <translation>Digital Vorlek</translation>

@@ -3,7 +3,7 @@
 #include "DatabaseFile.h"
 #include "Fonts.h"
 #include "Translations.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include <cstdio>
 
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     LoadWindowFonts();
-    TForm1 form(nullptr, FindDatabase(line.file));
+    MainWindow form(nullptr, FindDatabase(line.file));
     form.show();
     return app.exec();
 }

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include "Announce.h"
 #include "ErrorBox.h"
@@ -73,7 +73,7 @@ vorlek::ui::WindowPlacement PlacementOnScreen(const vorlek::ui::FrameMargins& fr
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent, vorlek::ui::DatabaseFile database)
+MainWindow::MainWindow(QWidget* parent, vorlek::ui::DatabaseFile database)
     : QWidget(parent), database_(std::move(database)),
       fileCheck_(vorlek::os::SystemFileSystem(), database_.path.toStdString()) {
     CreateComponents();
@@ -85,16 +85,16 @@ TForm1::TForm1(QWidget* parent, vorlek::ui::DatabaseFile database)
     };
     vorlek::ui::RunShowingErrors([this] { FormCreate(); });
     watch_ = new vorlek::ui::DatabaseWatch(database_.path, this);
-    connect(watch_, &vorlek::ui::DatabaseWatch::Changed, this, &TForm1::FileChangedOutside);
+    connect(watch_, &vorlek::ui::DatabaseWatch::Changed, this, &MainWindow::FileChangedOutside);
 }
 
 // The database components are a base that goes before the widgets do, and
 // the grid holds on to them: it has to go first.
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     delete cxGrid1;
 }
 
-void TForm1::CreateComponents() {
+void MainWindow::CreateComponents() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(tr("Digital Vorlek"));
     setFont(WindowFont(11));
@@ -193,10 +193,10 @@ void TForm1::CreateComponents() {
             [this] { RunShowingErrors([this] { BT_CONNECTClick(); }); });
     connect(BT_SEND, &QPushButton::clicked, this,
             [this] { RunShowingErrors([this] { BT_SENDClick(); }); });
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
     connect(&CPD, &vorlek::SerialLink::ReceiveData, this,
             [this](const QByteArray& data) { RunShowingErrors([&] { CPDReceiveData(data); }); });
-    connect(&CPD, &vorlek::SerialLink::OpenChanged, this, &TForm1::ShowConnected);
+    connect(&CPD, &vorlek::SerialLink::OpenChanged, this, &MainWindow::ShowConnected);
     connect(&CPD, &vorlek::SerialLink::DeviceLost, this,
             [this] { ShowUploadProblem(tr("Connection lost")); });
     noAnswer_.setSingleShot(true);
@@ -208,7 +208,7 @@ void TForm1::CreateComponents() {
 }
 
 // Names and descriptions for a screen reader, where the controls' texts do not say enough.
-void TForm1::SetUpAccessibility() {
+void MainWindow::SetUpAccessibility() {
     CB_Port->setAccessibleName(tr("Port"));
     CB_Port->lineEdit()->setAccessibleName(tr("Port")); // it has the focus for the box
     const auto describePort = [this](const QString& name) {
@@ -224,7 +224,7 @@ void TForm1::SetUpAccessibility() {
     Label1->setAccessibleDescription(tr("The upload is complete"));
 }
 
-void TForm1::Place(const vorlek::ui::WindowPlacement& placement) {
+void MainWindow::Place(const vorlek::ui::WindowPlacement& placement) {
     placement_ = placement;
     move(placement.x, placement.y);
     setFixedSize(placement.width, placement.height);
@@ -237,20 +237,20 @@ void TForm1::Place(const vorlek::ui::WindowPlacement& placement) {
                   0);
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Shown, the window forgets it; the focus is to show from the start, not after a first Tab.
     setAttribute(Qt::WA_KeyboardFocusChange);
     FitFrameOnScreen();
 }
 
-void TForm1::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     FitFrameOnScreen();
 }
 
 // Once: afterwards the window stays where the user puts it.
-void TForm1::FitFrameOnScreen() {
+void MainWindow::FitFrameOnScreen() {
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
     if (frameFitted_ || !isVisible() || outer == inner)
@@ -263,29 +263,29 @@ void TForm1::FitFrameOnScreen() {
         Place(fitted);
 }
 
-void TForm1::FillPortBox() {
+void MainWindow::FillPortBox() {
     static_cast<vorlek::ui::PortBox*>(CB_Port)->Fill(false);
     CB_Port->setCurrentIndex(0);
     CB_Port->setEditText(QStringLiteral("COM1"));
 }
 
-void TForm1::SetProgress(int position) {
+void MainWindow::SetProgress(int position) {
     cxPB_Sat->setValue(vorlek::ClampProgress(position));
     ShowProgressText();
 }
 
-void TForm1::ShowProgressText() {
+void MainWindow::ShowProgressText() {
     cxPB_Sat->setText(QString::fromStdString(vorlek::ProgressText(cxPB_Sat->value())));
 }
 
 // Said in the bar's own text, where the user watches the upload: no box
 // interrupts it, and the next acknowledgement puts the percentage back.
-void TForm1::ShowUploadProblem(const QString& text) {
+void MainWindow::ShowUploadProblem(const QString& text) {
     noAnswer_.stop();
     cxPB_Sat->setText(text);
 }
 
-void TForm1::FormCreate() {
+void MainWindow::FormCreate() {
     fileCheck_.Reading();
     vorlek::ui::OpenDatabaseFile(*this, database_);
     // Said once, up front, rather than first by a refused edit.
@@ -294,12 +294,12 @@ void TForm1::FormCreate() {
     Rx.RxCount = 0;
 }
 
-bool TForm1::DatabaseReadOnly() const {
+bool MainWindow::DatabaseReadOnly() const {
     // The engine answers for the folder too, asking the system itself (Qt cannot on Windows).
     return ADOConn.ReadOnly();
 }
 
-void TForm1::BT_CONNECTClick() {
+void MainWindow::BT_CONNECTClick() {
     noAnswer_.stop(); // a frame sent on the port before is no longer waited for
     CPD.Connect(CB_Port->currentText());
     ShowConnected(CPD.IsOpen());
@@ -309,7 +309,7 @@ void TForm1::BT_CONNECTClick() {
 
 // Lime while the port is open, and only then: a failed attempt must not look
 // like a connection. A failed one shows no box; the button's tooltip says why.
-void TForm1::ShowConnected(bool open) {
+void MainWindow::ShowConnected(bool open) {
     QPalette p = BT_CONNECT->palette();
     p.setColor(QPalette::ButtonText,
                open ? QColor(0, 255, 0) : palette().color(QPalette::ButtonText));
@@ -325,7 +325,7 @@ void TForm1::ShowConnected(bool open) {
                                                                          : BT_CONNECT->toolTip());
 }
 
-void TForm1::BT_SENDClick() {
+void MainWindow::BT_SENDClick() {
     Timer1->stop();
     Label1->hide();
     // Sending on a closed port would write nothing, silently.
@@ -339,7 +339,7 @@ void TForm1::BT_SENDClick() {
     SendSatRecord(0);
 }
 
-void TForm1::ReloadIfChanged() {
+void MainWindow::ReloadIfChanged() {
     if (!ADOConn.Connected() || !fileCheck_.MayHaveChanged())
         return;
     fileCheck_.Reading();
@@ -352,7 +352,7 @@ void TForm1::ReloadIfChanged() {
     }
 }
 
-void TForm1::FileChangedOutside() {
+void MainWindow::FileChangedOutside() {
     // A box or a list is open: its work may rest on the rows as they are.
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         watch_->TellAgainLater();
@@ -368,24 +368,24 @@ void TForm1::FileChangedOutside() {
     }
 }
 
-void TForm1::ShowReloaded() {
+void MainWindow::ShowReloaded() {
     if (!reloadedShown_->isActive())
         textBeforeReload_ = cxPB_Sat->text();
     cxPB_Sat->setText(tr("Reloaded"));
     reloadedShown_->start();
 }
 
-void TForm1::Timer1Timer() {
+void MainWindow::Timer1Timer() {
     Label1->setVisible(Label1->isHidden());
 }
 
-void TForm1::CPDReceiveData(const QByteArray& data) {
+void MainWindow::CPDReceiveData(const QByteArray& data) {
     Rx.Receive(reinterpret_cast<const std::uint8_t*>(data.constData()),
                static_cast<std::size_t>(data.size()),
                [this](std::uint16_t code) { Dispatch(code); });
 }
 
-void TForm1::Dispatch(std::uint16_t code) {
+void MainWindow::Dispatch(std::uint16_t code) {
     const vorlek::UploadStep step = vorlek::DispatchCode(code);
     if (step.action != vorlek::UploadAction::Ignore) {
         noAnswer_.stop();
@@ -413,7 +413,7 @@ void TForm1::Dispatch(std::uint16_t code) {
     }
 }
 
-void TForm1::SendSatRecord(int slot) {
+void MainWindow::SendSatRecord(int slot) {
     if (!vorlek::IsSatSlot(slot))
         return; // no record there: a frame would overwrite meter memory the list does not own
     vorlek::store::ControlsFreeze freeze(ADOQ_SatList);
@@ -421,7 +421,7 @@ void TForm1::SendSatRecord(int slot) {
     freeze.Release();
 }
 
-void TForm1::SendTPRecord(int slot) {
+void MainWindow::SendTPRecord(int slot) {
     if (!vorlek::IsTPSlot(slot))
         return;
     vorlek::store::ControlsFreeze freeze(ADOQ_TPList);
@@ -435,14 +435,14 @@ void TForm1::SendTPRecord(int slot) {
 // half frame reaches the meter later and runs into the next one. The meter,
 // without a whole record, sends no acknowledgement, and that silence ends the
 // upload; UPLOAD starts it again.
-void TForm1::SendFrame(const vorlek::RecordFrame& frame) {
+void MainWindow::SendFrame(const vorlek::RecordFrame& frame) {
     if (CPD.Send(frame.data(), frame.size()) < static_cast<qint64>(frame.size()))
         CPD.DiscardOutput();
     if (CPD.IsOpen())
         noAnswer_.start();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // A value the editor refuses is the user's work too: it is not dropped
     // without a word. The window stays open with it; Escape abandons it.
     if (cxGrid1->RefuseOpenEditor()) {
@@ -457,7 +457,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void TForm1::CloseComponents() {
+void MainWindow::CloseComponents() {
     CPD.Close();
     for (vorlek::store::Query* q : {&ADOQ_TPList, &ADOQ_SatList, &ADOQ_PolType})
         q->Close();

@@ -22,14 +22,14 @@
 
 // The program's one window. It owns every component and hosts the event
 // handlers; the database components are inherited so each keeps its name.
-class TForm1 : public QWidget, public vorlek::store::ChannelComponents {
+class MainWindow : public QWidget, public vorlek::store::ChannelComponents {
     Q_OBJECT
 public:
     // The program passes the database its command line and the location
     // rules chose; a test names a file of its own.
-    explicit TForm1(QWidget* parent = nullptr,
+    explicit MainWindow(QWidget* parent = nullptr,
                     vorlek::ui::DatabaseFile database = vorlek::ui::FileBesideProgram());
-    ~TForm1() override;
+    ~MainWindow() override;
 
     // Build the record of one slot from the database and send it to the meter.
     void SendSatRecord(int slot);
