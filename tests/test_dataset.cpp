@@ -66,43 +66,25 @@ struct SharedChannelFile {
 class TestDataset : public QObject {
     Q_OBJECT
 private slots:
-    void connectionStringNamesTheDatabaseFile() {
+    void opensTheDatabaseFile() {
         Fixture f;
         QCOMPARE(f.openedPath, std::string("/opt/vorlek/VorlekII.mdb"));
-        QCOMPARE(
-            QString::fromStdString(f.db->ADOConn.ConnectionString),
-            QStringLiteral(
-                "Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data "
-                "Source=/opt/vorlek/VorlekII.mdb;"
-                "Mode=Share Deny None;Jet OLEDB:System database=\"\";Jet OLEDB:Registry Path=\"\";"
-                "Jet OLEDB:Database Password=\"\";Jet OLEDB:Engine Type=5;"
-                "Jet OLEDB:Database Locking Mode=1;Jet OLEDB:Global Partial Bulk Ops=2;"
-                "Jet OLEDB:Global Bulk Transactions=1;Jet OLEDB:New Database Password=\"\";"
-                "Jet OLEDB:Create System Database=False;Jet OLEDB:Encrypt Database=False;"
-                "Jet OLEDB:Compact Without Replica Repair=False;Jet OLEDB:SFP=False;"));
         QCOMPARE(f.db->ADOQ_SatList.RecordCount(), 32);
         QCOMPARE(f.db->ADOQ_TPList.RecordCount(), 256);
         QCOMPARE(f.db->ADOQ_PolType.RecordCount(), 2);
     }
 
-    // Any path a user can name comes back whole from the connection string.
+    // Any path a user can name opens its own file.
     void awkwardPathsOpenTheirOwnFile_data() {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("dataSource");
-        QTest::newRow("plain") << "/home/a b/x.mdb"
-                               << "Data Source=/home/a b/x.mdb;";
-        QTest::newRow("semicolon") << "/home/a;b/VorlekII.mdb"
-                                   << "Data Source=\"/home/a;b/VorlekII.mdb\";";
-        QTest::newRow("quotes") << "/home/\"a\"/x.mdb"
-                                << "Data Source=\"/home/\"\"a\"\"/x.mdb\";";
-        QTest::newRow("both, quote last") << "/x;y/\""
-                                          << "Data Source=\"/x;y/\"\"\";";
-        QTest::newRow("leading quote") << "\"x=1;"
-                                       << "Data Source=\"\"\"x=1;\";";
+        QTest::newRow("plain") << "/home/a b/x.mdb";
+        QTest::newRow("semicolon") << "/home/a;b/VorlekII.mdb";
+        QTest::newRow("quotes") << "/home/\"a\"/x.mdb";
+        QTest::newRow("both, quote last") << "/x;y/\"";
+        QTest::newRow("leading quote") << "\"x=1;";
     }
     void awkwardPathsOpenTheirOwnFile() {
         QFETCH(QString, path);
-        QFETCH(QString, dataSource);
         std::string opened;
         ChannelComponents db([&](const std::string& p) -> std::unique_ptr<TableFile> {
             opened = p;
@@ -110,8 +92,6 @@ private slots:
         });
         db.OpenChannelDatabase(path.toStdString());
         QCOMPARE(QString::fromStdString(opened), path);
-        QVERIFY2(QString::fromStdString(db.ADOConn.ConnectionString).contains(";" + dataSource),
-                 db.ADOConn.ConnectionString.c_str());
     }
 
     void failedOpenLeavesEveryQueryClosed_data() {

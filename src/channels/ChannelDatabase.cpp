@@ -5,59 +5,14 @@
 #include <algorithm>
 
 namespace vorlek::store {
-namespace {
-
-// A value holding a separator or a quote is written in double quotes, with
-// each quote inside doubled, so any file path comes back whole.
-std::string Quoted(const std::string& value) {
-    if (value.empty())
-        return "\"\"";
-    if (value.find_first_of(";\"") == std::string::npos)
-        return value;
-    std::string quoted = "\"";
-    for (const char c : value) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + '"';
-}
-
-} // namespace
-
-std::string ChannelConnectionString(const std::string& databasePath) {
-    const std::pair<const char*, std::string> pairs[] = {
-        {"Provider", "Microsoft.Jet.OLEDB.4.0"},
-        {"User ID", "Admin"},
-        {"Data Source", databasePath},
-        {"Mode", "Share Deny None"},
-        {"Jet OLEDB:System database", ""},
-        {"Jet OLEDB:Registry Path", ""},
-        {"Jet OLEDB:Database Password", ""},
-        {"Jet OLEDB:Engine Type", "5"},
-        {"Jet OLEDB:Database Locking Mode", "1"},
-        {"Jet OLEDB:Global Partial Bulk Ops", "2"},
-        {"Jet OLEDB:Global Bulk Transactions", "1"},
-        {"Jet OLEDB:New Database Password", ""},
-        {"Jet OLEDB:Create System Database", "False"},
-        {"Jet OLEDB:Encrypt Database", "False"},
-        {"Jet OLEDB:Compact Without Replica Repair", "False"},
-        {"Jet OLEDB:SFP", "False"},
-    };
-    std::string cs;
-    for (const auto& [key, value] : pairs)
-        cs += std::string(key) + '=' + Quoted(value) + ';';
-    return cs;
-}
-
 ChannelComponents::ChannelComponents(Connection::Opener opener)
-    : ADOConn(std::move(opener)), ADOQ_PolType(ADOConn, "SELECT * FROM T_PolType", "ADOQ_PolType"),
+    : ADOConn(std::move(opener)), ADOQ_PolType(ADOConn, "T_PolType", "ADOQ_PolType"),
       ADOQ_PolTypeID(ADOQ_PolType, "ID", FieldKind::SmallInt),
       ADOQ_PolTypeDescr(ADOQ_PolType, "Descr", FieldKind::WideString, 16), DS_PolType(ADOQ_PolType),
-      ADOQ_SatList(ADOConn, "SELECT * FROM T_SatList", "ADOQ_SatList"),
+      ADOQ_SatList(ADOConn, "T_SatList", "ADOQ_SatList"),
       ADOQ_SatListID(ADOQ_SatList, "ID", FieldKind::SmallInt),
       ADOQ_SatListDescr(ADOQ_SatList, "Descr", FieldKind::WideString, 16), DS_SatList(ADOQ_SatList),
-      ADOQ_TPList(ADOConn, "SELECT * FROM T_TPList", "ADOQ_TPList"),
+      ADOQ_TPList(ADOConn, "T_TPList", "ADOQ_TPList"),
       ADOQ_TPListSatID(ADOQ_TPList, "SatID", FieldKind::SmallInt),
       ADOQ_TPListID(ADOQ_TPList, "ID", FieldKind::SmallInt),
       ADOQ_TPListDescr(ADOQ_TPList, "Descr", FieldKind::WideString, 12),
@@ -67,7 +22,7 @@ ChannelComponents::ChannelComponents(Connection::Opener opener)
 }
 
 void ChannelComponents::OpenChannelDatabase(const std::string& databasePath) {
-    ADOConn.ConnectionString = ChannelConnectionString(databasePath);
+    ADOConn.Path = databasePath;
     for (Query* q : {&ADOQ_PolType, &ADOQ_SatList, &ADOQ_TPList})
         q->Open();
 }

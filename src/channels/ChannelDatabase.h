@@ -10,9 +10,6 @@ namespace vorlek::store {
 
 inline constexpr const char* kDatabaseFileName = "VorlekII.mdb";
 
-// The connection string whose "Data Source" is the database file's path.
-std::string ChannelConnectionString(const std::string& databasePath);
-
 struct ChannelComponents {
     explicit ChannelComponents(Connection::Opener opener = Connection::JetOpener());
 

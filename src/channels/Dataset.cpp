@@ -36,27 +36,6 @@ const char* KindName(FieldKind kind) {
     return "?";
 }
 
-// "Data Source=<path>;" - a path holding a semicolon or a quote is written in
-// double quotes, each quote inside doubled.
-std::string DataSourceOf(const std::string& cs) {
-    const std::string key = "Data Source=";
-    const auto at = cs.find(key);
-    if (at == std::string::npos)
-        return {};
-    auto i = at + key.size();
-    if (i >= cs.size() || cs[i] != '"')
-        return cs.substr(i, cs.find(';', i) - i);
-    std::string path;
-    for (++i; i < cs.size(); ++i) {
-        if (cs[i] == '"' && (i + 1 >= cs.size() || cs[i + 1] != '"'))
-            break;
-        if (cs[i] == '"')
-            ++i;
-        path += cs[i];
-    }
-    return path;
-}
-
 class JetFile : public TableFile {
 public:
     explicit JetFile(std::unique_ptr<jet::Database> db) : db_(std::move(db)) {}
@@ -123,7 +102,7 @@ Connection::~Connection() = default;
 void Connection::Open() {
     if (file_)
         return;
-    file_ = opener_(DataSourceOf(ConnectionString));
+    file_ = opener_(Path);
     if (OnWarning)
         file_->SetWarningHandler(OnWarning);
 }
@@ -196,19 +175,13 @@ void Field::SetInteger(std::int32_t value) {
 
 // --- Query ---
 
-Query::Query(Connection& connection, std::string sql, std::string name)
-    : SQL(std::move(sql)), Name(std::move(name)), connection_(connection) {}
+Query::Query(Connection& connection, std::string table, std::string name)
+    : TableName(std::move(table)), Name(std::move(name)), connection_(connection) {}
 
 Query::~Query() = default;
 
 void Query::Register(Field* field) {
     fields_.push_back(field);
-}
-
-std::string Query::TableName() const {
-    const std::string from = "FROM ";
-    const auto at = SQL.find(from);
-    return at == std::string::npos ? std::string() : SQL.substr(at + from.size());
 }
 
 void Query::CheckActive() const {
@@ -234,7 +207,7 @@ void Query::Open() {
     if (Active())
         return;
     connection_.Open();
-    const jet::TableDef& table = connection_.File().Table(TableName());
+    const jet::TableDef& table = connection_.File().Table(TableName);
     std::vector<jet::Row> rows = connection_.File().ReadRows(table);
     BindFields(table);
     table_ = &table;

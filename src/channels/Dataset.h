@@ -44,7 +44,7 @@ public:
 
 class Connection {
 public:
-    // Opens the file named by the "Data Source" of the connection string.
+    // Opens the file at the path.
     using Opener = std::function<std::unique_ptr<TableFile>(const std::string& path)>;
 
     // Opens the file with the Jet engine, through `fs`; the file is backed up before the
@@ -54,7 +54,8 @@ public:
     explicit Connection(Opener opener = JetOpener());
     ~Connection();
 
-    std::string ConnectionString;
+    // The database file's path.
+    std::string Path;
     // Given to the file at open: told of trouble after a write that was done.
     jet::WarningHandler OnWarning;
 
@@ -126,12 +127,13 @@ private:
 
 class Query {
 public:
-    Query(Connection& connection, std::string sql, std::string name);
+    // Over the table of that name; `name` is the query's own, for its messages.
+    Query(Connection& connection, std::string table, std::string name);
     ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
-    const std::string SQL;
+    const std::string TableName;
     const std::string Name;
 
     void Open();
@@ -188,7 +190,6 @@ private:
     void CheckActive() const;
     void Notify(DataEvent event);
     void BindFields(const jet::TableDef& table);
-    std::string TableName() const;
     void RereadAfterRefusal() noexcept;
 
     Connection& connection_;
