@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTest>
 #include <functional>
+#include <set>
 
 using namespace vorlek;
 
@@ -17,13 +18,28 @@ std::u16string Digits(int n) {
     return std::u16string(s.begin(), s.end());
 }
 
+// The list's values, changed by each case before the list is made of them.
+struct ListValues {
+    channels::Satellites satellites;
+    channels::Transponders transponders;
+    std::set<std::int32_t> polarisationIds;
+
+    channels::ChannelList List() const {
+        std::vector<channels::Polarisation> polarisations;
+        for (const std::int32_t id : polarisationIds)
+            polarisations.push_back({id, {}});
+        return {satellites, transponders, polarisations};
+    }
+};
+
 // Every satellite and transponder named, each transponder a channel of its own.
-UploadList CleanList() {
-    UploadList list;
+ListValues CleanList() {
+    ListValues list;
     for (int s = 0; s < kSatSlots; ++s)
-        list.satellites[static_cast<std::size_t>(s)].name = u"Sat " + Digits(s + 1);
+        list.satellites[static_cast<std::size_t>(s)] = {true, u"Sat " + Digits(s + 1)};
     for (int t = 0; t < kTPSlots; ++t) {
-        TransponderRow& tp = list.transponders[static_cast<std::size_t>(t)];
+        channels::Transponder& tp = list.transponders[static_cast<std::size_t>(t)];
+        tp.present = true;
         tp.name = u"TP " + std::u16string(1, u'a' + TPKey(t));
         tp.frequency = 11000 + 10 * TPKey(t);
         tp.polarisation = TPKey(t) % 2;
@@ -33,16 +49,16 @@ UploadList CleanList() {
     return list;
 }
 
-SatelliteRow& Sat(UploadList& list, int id) {
+channels::Satellite& Sat(ListValues& list, int id) {
     return list.satellites[static_cast<std::size_t>(id - 1)];
 }
-TransponderRow& TP(UploadList& list, int satId, int id) {
+channels::Transponder& TP(ListValues& list, int satId, int id) {
     return list.transponders[static_cast<std::size_t>(*TPSlotOf(satId, id))];
 }
 
 struct Case {
     const char* name;
-    std::function<void(UploadList&)> change;
+    std::function<void(ListValues&)> change;
     QStringList lines;
 };
 
@@ -54,24 +70,24 @@ private slots:
     void findingsAsCheckPrintsThem() {
         const Case cases[] = {
             // What the meter gets as it stands.
-            {"the clean list", [](UploadList&) {}, {}},
+            {"the clean list", [](ListValues&) {}, {}},
             {"16-letter satellite name",
-             [](UploadList& l) { Sat(l, 1).name = u"ABCDEFGHIJKLMNOP"; },
+             [](ListValues& l) { Sat(l, 1).name = u"ABCDEFGHIJKLMNOP"; },
              {}},
             {"12-letter transponder name",
-             [](UploadList& l) { TP(l, 1, 1).name = u"ABCDEFGHIJKL"; },
+             [](ListValues& l) { TP(l, 1, 1).name = u"ABCDEFGHIJKL"; },
              {}},
             {"Turkish letters the meter maps",
-             [](UploadList& l) { Sat(l, 2).name = u"ÇĞİÖŞÜçğıöşü Doğ"; },
+             [](ListValues& l) { Sat(l, 2).name = u"ÇĞİÖŞÜçğıöşü Doğ"; },
              {}},
             {"a 17th letter that is a blank",
-             [](UploadList& l) { Sat(l, 3).name = u"Türksat 42E 4A5B "; },
+             [](ListValues& l) { Sat(l, 3).name = u"Türksat 42E 4A5B "; },
              {}},
             {"leading and trailing blanks",
-             [](UploadList& l) { TP(l, 1, 2).name = u" Kanal  "; },
+             [](ListValues& l) { TP(l, 1, 2).name = u" Kanal  "; },
              {}},
             {"limits exactly",
-             [](UploadList& l) {
+             [](ListValues& l) {
                  TP(l, 2, 1).frequency = 10700;
                  TP(l, 2, 1).symbolRate = 2000;
                  TP(l, 2, 2).frequency = 12750;
@@ -79,7 +95,7 @@ private slots:
              },
              {}},
             {"same frequency, other polarisation",
-             [](UploadList& l) {
+             [](ListValues& l) {
                  TP(l, 4, 2).frequency = 11054;
                  TP(l, 4, 2).polarisation = 0;
                  TP(l, 4, 3).frequency = 11054;
@@ -87,13 +103,13 @@ private slots:
              },
              {}},
             {"same channel on two satellites",
-             [](UploadList& l) {
+             [](ListValues& l) {
                  TP(l, 5, 1).frequency = 11054;
                  TP(l, 6, 1).frequency = 11054;
              },
              {}},
             {"a polarisation T_PolType holds above 1",
-             [](UploadList& l) {
+             [](ListValues& l) {
                  l.polarisationIds.insert(2);
                  TP(l, 1, 2).polarisation = 2;
              },
@@ -101,26 +117,26 @@ private slots:
 
             // What the meter gets otherwise.
             {"letters outside Windows-1254",
-             [](UploadList& l) { Sat(l, 4).name = u"Ελλάς 39E"; },
+             [](ListValues& l) { Sat(l, 4).name = u"Ελλάς 39E"; },
              {"T_SatList ID=4 Descr: \"Ελλάς 39E\" is sent as \"????? 39E\""}},
             {"close letters",
-             [](UploadList& l) { Sat(l, 4).name = u"Nāsā 4W"; },
+             [](ListValues& l) { Sat(l, 4).name = u"Nāsā 4W"; },
              {"T_SatList ID=4 Descr: \"Nāsā 4W\" is sent as \"Nasa 4W\""}},
             {"an ASCII look-alike of a meter letter",
-             [](UploadList& l) { Sat(l, 1).name = u"Sat@1"; },
+             [](ListValues& l) { Sat(l, 1).name = u"Sat@1"; },
              {"T_SatList ID=1 Descr: \"Sat@1\" is sent as \"SatÇ1\""}},
             {"empty and NULL names",
-             [](UploadList& l) {
+             [](ListValues& l) {
                  Sat(l, 5).name = u"";
                  TP(l, 3, 2).name.reset();
              },
              {"T_SatList ID=5 Descr: \"\" is sent as \"SAT05\"",
               "T_TPList SatID=3 ID=2 Descr: NULL is sent as \"TP02\""}},
             {"led by a control character, printed escaped",
-             [](UploadList& l) { Sat(l, 7).name = u"\x1b[2JX"; },
+             [](ListValues& l) { Sat(l, 7).name = u"\x1b[2JX"; },
              {"T_SatList ID=7 Descr: \"\\x1B[2JX\" is sent as \"SAT07\""}},
             {"names cut",
-             [](UploadList& l) {
+             [](ListValues& l) {
                  Sat(l, 1).name = u"Hot Bird 13B/13C/13E";
                  TP(l, 1, 1).name = u"Kanal D Avrupa";
              },
@@ -129,7 +145,7 @@ private slots:
               "T_TPList SatID=1 ID=1 Descr: \"Kanal D Avrupa\" is sent as \"Kanal D Avru\" (cut to "
               "12 letters)"}},
             {"numbers out of bounds",
-             [](UploadList& l) {
+             [](ListValues& l) {
                  TP(l, 3, 2).frequency = 9750;
                  TP(l, 3, 3).frequency = 13000;
                  TP(l, 3, 4).symbolRate = 1000;
@@ -140,7 +156,7 @@ private slots:
               "T_TPList SatID=3 ID=4 SymbolRate: 1000 is sent as 2000",
               "T_TPList SatID=3 ID=5 SymbolRate: 50000 is sent as 45000"}},
             {"NULL numbers",
-             [](UploadList& l) {
+             [](ListValues& l) {
                  TP(l, 2, 8).frequency.reset();
                  TP(l, 2, 8).polarisation.reset();
                  TP(l, 2, 8).symbolRate.reset();
@@ -149,14 +165,14 @@ private slots:
               "T_TPList SatID=2 ID=8 Polarisation: NULL is sent as H",
               "T_TPList SatID=2 ID=8 SymbolRate: NULL is sent as 2000"}},
             {"polarisations T_PolType lacks",
-             [](UploadList& l) {
+             [](ListValues& l) {
                  TP(l, 1, 2).polarisation = 2;
                  TP(l, 1, 3).polarisation = -1;
              },
              {"T_TPList SatID=1 ID=2 Polarisation: 2 is sent as V: T_PolType has no ID 2",
               "T_TPList SatID=1 ID=3 Polarisation: -1 is sent as H: T_PolType has no ID -1"}},
             {"the same channel, the first one named",
-             [](UploadList& l) {
+             [](ListValues& l) {
                  for (int id : {1, 2, 5}) {
                      TP(l, 9, id).frequency = 11054;
                      TP(l, 9, id).polarisation = 0;
@@ -165,7 +181,7 @@ private slots:
              {"T_TPList SatID=9 ID=2 duplicate: the same channel as ID=1 (11054 MHz, H)",
               "T_TPList SatID=9 ID=5 duplicate: the same channel as ID=1 (11054 MHz, H)"}},
             {"the same channel once clamped",
-             [](UploadList& l) {
+             [](ListValues& l) {
                  TP(l, 10, 1).frequency = 9750;
                  TP(l, 10, 3).frequency = 10700;
                  TP(l, 10, 3).polarisation = 1;
@@ -174,7 +190,7 @@ private slots:
              {"T_TPList SatID=10 ID=1 Frequency: 9750 is sent as 10700",
               "T_TPList SatID=10 ID=3 duplicate: the same channel as ID=1 (10700 MHz, V)"}},
             {"missing rows",
-             [](UploadList& l) {
+             [](ListValues& l) {
                  Sat(l, 32) = {false, std::nullopt};
                  TP(l, 32, 8) = {false, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
              },
@@ -185,10 +201,10 @@ private slots:
               "T_TPList SatID=32 ID=8 SymbolRate: a missing row is sent as 2000"}},
         };
         for (const Case& c : cases) {
-            UploadList list = CleanList();
+            ListValues list = CleanList();
             c.change(list);
             QStringList lines;
-            for (const MeterFinding& f : MeterFindings(list))
+            for (const MeterFinding& f : MeterFindings(list.List()))
                 lines << QString::fromStdString(store::FindingLine(f));
             QVERIFY2(lines == c.lines, qPrintable(QString(c.name) + ":\n  " + lines.join("\n  ")));
         }

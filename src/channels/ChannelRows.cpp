@@ -1,12 +1,26 @@
 #include "ChannelRows.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace vorlek::store {
+namespace {
+
+bool SameFieldName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+} // namespace
 
 std::vector<std::size_t> ColumnsOf(const jet::TableDef& def, const ChannelTable& rules) {
     std::vector<std::size_t> columns;
     for (const FieldRule& field : rules.fields) {
         std::size_t c = 0;
-        while (c < def.columns.size() && def.columns[c].name != field.name)
+        // Jet names fields without regard to case, and so does every other program on the file.
+        while (c < def.columns.size() && !SameFieldName(def.columns[c].name, field.name))
             ++c;
         if (c == def.columns.size())
             throw jet::JetError(def.name + " has no field " + std::string(field.name));

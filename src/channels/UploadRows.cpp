@@ -23,6 +23,9 @@ std::optional<std::int64_t> KeyOf(const jet::Value& value) {
 
 UploadRows Collect(const TableValues& sats, const TableValues& tps, const TableValues& pols) {
     UploadRows r;
+    channels::Satellites satellites{};
+    channels::Transponders transponders{};
+    std::vector<channels::Polarisation> polarisations;
     r.satRecords.fill(-1);
     r.tpRecords.fill(-1);
     // Backwards, so that of several rows with one key the first one stays.
@@ -40,14 +43,14 @@ UploadRows Collect(const TableValues& sats, const TableValues& tps, const TableV
 
     for (std::size_t s = 0; s < r.satRecords.size(); ++s) {
         const int record = r.satRecords[s];
-        SatelliteRow& row = r.list.satellites[s];
+        channels::Satellite& row = satellites[s];
         row.present = record >= 0;
         if (row.present)
             row.name = TextOf(sats.at(record, 1));
     }
     for (std::size_t t = 0; t < r.tpRecords.size(); ++t) {
         const int record = r.tpRecords[t];
-        TransponderRow& row = r.list.transponders[t];
+        channels::Transponder& row = transponders[t];
         row.present = record >= 0;
         if (!row.present)
             continue;
@@ -58,8 +61,9 @@ UploadRows Collect(const TableValues& sats, const TableValues& tps, const TableV
     }
     for (int record = 0; record < pols.records; ++record) {
         if (const auto id = KeyOf(pols.at(record, 0)))
-            r.list.polarisationIds.insert(static_cast<std::int32_t>(*id));
+            polarisations.push_back({static_cast<std::int32_t>(*id), {}});
     }
+    r.list = channels::ChannelList(satellites, transponders, std::move(polarisations));
     return r;
 }
 

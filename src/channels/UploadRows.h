@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ChannelDatabase.h"
-#include "MeterView.h"
+#include "ChannelList.h"
 #include "jet/Database.h"
 
 #include <array>
@@ -12,7 +12,7 @@
 namespace vorlek::store {
 
 struct UploadRows {
-    UploadList list;
+    channels::ChannelList list;
     // The record (index in its table, or in the window's query) each slot reads; -1 for none.
     std::array<int, kSatSlots> satRecords{};
     std::array<int, kTPSlots> tpRecords{};

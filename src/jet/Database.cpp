@@ -91,6 +91,16 @@ std::vector<Row> Database::ReadRows(const TableDef& table) const {
     });
 }
 
+std::vector<std::vector<Row>> Database::ReadTables(std::span<const TableDef* const> tables) const {
+    return Guard(*file_, [&] {
+        const ReadLock lock(*file_, warn_);
+        std::vector<std::vector<Row>> rows;
+        for (const TableDef* table : tables)
+            rows.push_back(jet::ScanRows(*file_, *table));
+        return rows;
+    });
+}
+
 void Database::ScanRows(const TableDef& table, const RowPageSink& take) const {
     // What `take` throws is its own: it leaves as thrown, never taken for damage of the file.
     struct Stopped {};

@@ -143,6 +143,9 @@ public:
     const TableDef& Table(std::string_view name) const;
     // Scan order; deleted rows skipped, overflow rows followed.
     std::vector<Row> ReadRows(const TableDef& table) const;
+    // Several tables' rows under one shared lock, so that together they show one state of the
+    // file, never one side of another program's transaction.
+    std::vector<std::vector<Row>> ReadTables(std::span<const TableDef* const> tables) const;
     // The same rows handed to `take` a data page at a time, so that a table of any size is
     // read in the memory of one page, all under one shared lock. Damage stops the scan with
     // JetError naming the page; the rows of the pages before it have been handed over.

@@ -1,5 +1,6 @@
 #include "MeterView.h"
 
+#include "ListFrames.h"
 #include "Utf.h"
 #include "codepage.h"
 
@@ -115,24 +116,25 @@ private:
     bool present_;
 };
 
-void CheckSatellite(std::vector<MeterFinding>& out, std::int32_t slot, const SatelliteRow& row) {
+void CheckSatellite(std::vector<MeterFinding>& out, std::int32_t slot,
+                    const channels::Satellite& row) {
     const std::string bytes = Utf16ToWindows1254(row.name.value_or(u""));
-    const RecordFrame frame = *BuildSatFrame(slot, bytes);
-    const RecordFrame byDefault = *BuildSatFrame(slot, {});
+    const RecordFrame frame = SatelliteFrame(slot, row);
+    const RecordFrame byDefault = SatelliteFrame(slot, channels::Satellite{});
     RowFindings(out, false, slot, row.present)
         .Name(row.name, bytes.size(), ShownName(&frame[kRecordAt], kSatNameSize),
               ShownName(&byDefault[kRecordAt], kSatNameSize));
 }
 
 ShownTransponder CheckTransponder(std::vector<MeterFinding>& out, std::int32_t slot,
-                                  const TransponderRow& row, const std::set<std::int32_t>& ids,
+                                  const channels::Transponder& row,
+                                  const std::set<std::int32_t>& ids,
                                   const std::vector<ShownTransponder>& earlier) {
     const std::string bytes = Utf16ToWindows1254(row.name.value_or(u""));
-    TransponderValues values{bytes, row.frequency.value_or(0), row.polarisation.value_or(0),
-                             row.symbolRate.value_or(0)};
-    const RecordFrame frame = *BuildTPFrame(slot, values);
-    values.name = {};
-    const RecordFrame byDefault = *BuildTPFrame(slot, values);
+    const RecordFrame frame = TransponderFrame(slot, row);
+    channels::Transponder unnamed = row;
+    unnamed.name.reset();
+    const RecordFrame byDefault = TransponderFrame(slot, unnamed);
     const ShownTransponder sent = ShownTPRecord(&frame[kRecordAt]);
 
     RowFindings findings(out, true, slot, row.present);
@@ -152,17 +154,16 @@ ShownTransponder CheckTransponder(std::vector<MeterFinding>& out, std::int32_t s
 
 } // namespace
 
-std::vector<MeterFinding> MeterFindings(const UploadList& list) {
+std::vector<MeterFinding> MeterFindings(const channels::ChannelList& list) {
     std::vector<MeterFinding> out;
     for (std::int32_t s = 0; s < kSatSlots; ++s)
-        CheckSatellite(out, s, list.satellites[static_cast<std::size_t>(s)]);
+        CheckSatellite(out, s, list.SatelliteAt(s));
+    const std::set<std::int32_t> ids = list.PolarisationIds();
     std::vector<ShownTransponder> ofSatellite; // the satellite's transponders sent so far
     for (std::int32_t t = 0; t < kTPSlots; ++t) {
         if (TPKey(t) == 1)
             ofSatellite.clear();
-        ofSatellite.push_back(CheckTransponder(out, t,
-                                               list.transponders[static_cast<std::size_t>(t)],
-                                               list.polarisationIds, ofSatellite));
+        ofSatellite.push_back(CheckTransponder(out, t, list.TransponderAt(t), ids, ofSatellite));
     }
     return out;
 }

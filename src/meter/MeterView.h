@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelList.h"
 #include "RecordFrames.h"
 
 #include <array>
@@ -16,27 +17,6 @@
 // the frames (defaults, cuts, clamps, the polarisation flag) live only in the
 // builders; this looks at their result.
 namespace vorlek {
-
-// A row as the upload reads it: NULL as nullopt. A slot whose key the file
-// lacks is not `present`; the upload sends it as an empty row.
-struct SatelliteRow {
-    bool present = true;
-    std::optional<std::u16string> name;
-};
-
-struct TransponderRow {
-    bool present = true;
-    std::optional<std::u16string> name;
-    std::optional<std::int32_t> frequency;
-    std::optional<std::int32_t> polarisation;
-    std::optional<std::int32_t> symbolRate;
-};
-
-struct UploadList {
-    std::array<SatelliteRow, kSatSlots> satellites;
-    std::array<TransponderRow, kTPSlots> transponders;
-    std::set<std::int32_t> polarisationIds; // the IDs of T_PolType's rows
-};
 
 enum class SentField { Descr, Frequency, Polarisation, SymbolRate, Duplicate };
 
@@ -65,7 +45,7 @@ struct MeterFinding {
 
 // Satellites first, then transponders, each in slot order and, within a row,
 // in the order of its fields.
-std::vector<MeterFinding> MeterFindings(const UploadList& list);
+std::vector<MeterFinding> MeterFindings(const channels::ChannelList& list);
 
 // "T_SatList" or "T_TPList"; "Descr", ..., or "duplicate".
 std::string_view TableOf(const MeterFinding& finding);

@@ -2,6 +2,7 @@
 
 #include "ChannelDatabase.h"
 #include "GridView.h"
+#include "MeterView.h"
 #include "UploadRows.h"
 
 #include <QObject>

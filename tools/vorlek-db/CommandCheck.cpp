@@ -1,8 +1,8 @@
+#include "ChannelList.h"
 #include "Commands.h"
 #include "Database.h"
 #include "FindingLine.h"
 #include "MeterView.h"
-#include "UploadRows.h"
 
 #include <ostream>
 
@@ -24,7 +24,7 @@ int RunCheck(const Args& args, std::ostream& out, std::ostream& err, os::FileSys
     std::vector<MeterFinding> findings;
     try {
         const auto db = OpenDatabase(fs, args[0], err);
-        findings = MeterFindings(store::ReadUploadRows(*db).list);
+        findings = MeterFindings(channels::ChannelList::Read(*db));
     } catch (const std::exception& e) {
         ReportError(e, err);
         return kNotReadable;
