@@ -2,7 +2,7 @@
 // same page (catalog::kTdefPage).
 #pragma once
 
-#include "Database.h"
+#include "EngineTypes.h"
 #include "PageSource.h"
 
 #include <map>

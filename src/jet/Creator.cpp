@@ -2,6 +2,7 @@
 
 #include "Catalog.h"
 #include "DataPage.h"
+#include "Database.h"
 #include "FileErrors.h"
 #include "Header.h"
 #include "Messages.h"

@@ -1,7 +1,8 @@
 // Building a new database file page by page.
 #pragma once
 
-#include "Database.h"
+#include "EngineTypes.h"
+#include "os/File.h"
 
 namespace vorlek::jet {
 

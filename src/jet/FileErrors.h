@@ -1,7 +1,7 @@
 // The system's file errors as the user reads them: Jet's texts, the system's reason beside.
 #pragma once
 
-#include "Database.h"
+#include "EngineTypes.h"
 #include "Messages.h"
 #include "os/File.h"
 

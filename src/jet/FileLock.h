@@ -1,7 +1,7 @@
 // The database file's lock for the length of one reading or one transaction.
 #pragma once
 
-#include "Database.h"
+#include "EngineTypes.h"
 #include "PageFile.h"
 
 namespace vorlek::jet {

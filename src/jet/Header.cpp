@@ -1,6 +1,6 @@
 #include "Header.h"
 
-#include "Database.h"
+#include "EngineTypes.h"
 #include "Messages.h"
 #include "PageFile.h"
 #include "Rc4.h"

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "Bytes.h"
-#include "Database.h"
+#include "EngineTypes.h"
 #include "PageFile.h"
 
 #include <memory>

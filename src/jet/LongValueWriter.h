@@ -1,7 +1,7 @@
 // Storing Memo and OLE values too long to keep inside their row on long-value (LVAL) pages.
 #pragma once
 
-#include "Database.h"
+#include "EngineTypes.h"
 #include "PageTransaction.h"
 
 namespace vorlek::jet {

@@ -2,7 +2,7 @@
 // and the permissions of its default workgroup's accounts.
 #pragma once
 
-#include "Database.h"
+#include "EngineTypes.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "PageLayout.h"
 
-#include "Database.h"
+#include "EngineTypes.h"
 #include "Messages.h"
 
 namespace vorlek::jet {

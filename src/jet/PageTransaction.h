@@ -2,7 +2,7 @@
 // synced before the next, so that a page is on the disk before anything that points at it.
 #pragma once
 
-#include "Database.h"
+#include "EngineTypes.h"
 #include "PageFile.h"
 
 #include <functional>

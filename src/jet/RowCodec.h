@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Bytes.h"
-#include "Database.h"
+#include "EngineTypes.h"
 
 #include <functional>
 #include <vector>

@@ -1,7 +1,7 @@
 // Table definitions (TDEF pages, possibly a chain of them).
 #pragma once
 
-#include "Database.h"
+#include "EngineTypes.h"
 #include "PageSource.h"
 
 namespace vorlek::jet {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Bytes.h"
-#include "Database.h"
+#include "EngineTypes.h"
 
 #include <vector>
 

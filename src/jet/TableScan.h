@@ -2,7 +2,7 @@
 // deleted rows skipped and moved rows fetched from where their pointer leads.
 #pragma once
 
-#include "Database.h"
+#include "EngineTypes.h"
 #include "PageSource.h"
 #include "RowCodec.h"
 

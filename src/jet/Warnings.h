@@ -1,7 +1,7 @@
 // Warnings: what went wrong after the work was done, reported beside success.
 #pragma once
 
-#include "Database.h"
+#include "EngineTypes.h"
 
 namespace vorlek::jet {
 

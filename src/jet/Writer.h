@@ -1,7 +1,7 @@
 // Writing changed rows back into the file.
 #pragma once
 
-#include "Database.h"
+#include "EngineTypes.h"
 #include "PageTransaction.h"
 
 namespace vorlek::jet {
