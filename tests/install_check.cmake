@@ -28,7 +28,8 @@ function(expect_files prefix)
     foreach(file bin/vorlek bin/vorlek-db bin/vorlek-meter share/vorlek/VorlekII.mdb
             share/applications/org.digitalvorlek.Vorlek.desktop
             share/icons/hicolor/scalable/apps/org.digitalvorlek.Vorlek.svg
-            share/metainfo/org.digitalvorlek.Vorlek.metainfo.xml)
+            share/metainfo/org.digitalvorlek.Vorlek.metainfo.xml share/man/man1/vorlek.1.gz
+            share/man/man1/vorlek-db.1.gz share/man/man1/vorlek-meter.1.gz)
         if(NOT EXISTS "${prefix}/${file}")
             message(FATAL_ERROR "${file} not installed into ${prefix}")
         endif()

@@ -29,7 +29,9 @@ foreach(file usr/bin/vorlek usr/bin/vorlek-db usr/bin/vorlek-meter usr/share/vor
         usr/share/applications/org.digitalvorlek.Vorlek.desktop
         usr/share/icons/hicolor/scalable/apps/org.digitalvorlek.Vorlek.svg
         usr/share/metainfo/org.digitalvorlek.Vorlek.metainfo.xml
-        usr/share/doc/vorlek/copyright usr/share/doc/vorlek/changelog.gz)
+        usr/share/doc/vorlek/copyright usr/share/doc/vorlek/changelog.gz
+        usr/share/man/man1/vorlek.1.gz usr/share/man/man1/vorlek-db.1.gz
+        usr/share/man/man1/vorlek-meter.1.gz)
     if(NOT EXISTS "${root}/${file}")
         message(FATAL_ERROR "the package lacks ${file}")
     endif()

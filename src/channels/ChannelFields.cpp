@@ -1,6 +1,6 @@
 #include "ChannelFields.h"
 
-#include "RecordFrames.h"
+#include "ChannelLimits.h"
 
 namespace vorlek::store {
 namespace {

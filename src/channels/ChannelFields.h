@@ -16,8 +16,6 @@
 
 namespace vorlek::store {
 
-inline constexpr std::size_t kPolTypeNameSize = 16;
-
 struct FieldRule {
     std::string_view name;
     bool key = false;

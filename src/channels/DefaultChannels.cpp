@@ -1,7 +1,6 @@
 #include "DefaultChannels.h"
 
 #include "Utf.h"
-#include "codepage.h"
 
 #include <string>
 
@@ -24,10 +23,15 @@ jet::Column MakeColumn(const char* name, jet::ColumnType type, std::uint16_t len
     return c;
 }
 
+// A text field's size in the file: two bytes a character, however it is compressed.
+constexpr std::uint16_t TextBytes(std::size_t characters) {
+    return static_cast<std::uint16_t>(2 * characters);
+}
+
 } // namespace
 
 // clang-format off
-const std::array<DefaultSatellite, 32> kDefaultChannels = {{
+const std::array<DefaultSatellite, kSatSlots> kDefaultChannels = {{
     {"Türksat 42E",
      {{
          {"TRT 1 HD", 11096, H, 30000},
@@ -392,7 +396,7 @@ std::vector<jet::NewTable> ChannelTables(bool values) {
 
     jet::NewTable polTypes{"T_PolType",
                            {MakeColumn("ID", ColumnType::Integer, 2, true),
-                            MakeColumn("Descr", ColumnType::Text, 2 * 16)},
+                            MakeColumn("Descr", ColumnType::Text, TextBytes(kPolTypeNameSize))},
                            {}};
     // Named in an empty list too: the editor's polarisation list would offer two blanks.
     polTypes.rows = {{key(0), Value(std::u16string(u"Horizontal"))},
@@ -400,12 +404,12 @@ std::vector<jet::NewTable> ChannelTables(bool values) {
 
     jet::NewTable satellites{"T_SatList",
                              {MakeColumn("ID", ColumnType::Integer, 2, true),
-                              MakeColumn("Descr", ColumnType::Text, 2 * 16)},
+                              MakeColumn("Descr", ColumnType::Text, TextBytes(kSatNameSize))},
                              {}};
     jet::NewTable transponders{"T_TPList",
                                {MakeColumn("SatID", ColumnType::Integer, 2, true),
                                 MakeColumn("ID", ColumnType::Integer, 2, true),
-                                MakeColumn("Descr", ColumnType::Text, 2 * 12),
+                                MakeColumn("Descr", ColumnType::Text, TextBytes(kTPNameSize)),
                                 MakeColumn("Frequency", ColumnType::Long, 4),
                                 MakeColumn("Polarisation", ColumnType::Long, 4),
                                 MakeColumn("SymbolRate", ColumnType::Long, 4)},

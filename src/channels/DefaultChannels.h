@@ -1,28 +1,29 @@
 #pragma once
 
+#include "ChannelLimits.h"
 #include "jet/Database.h"
 
 #include <array>
 #include <vector>
 
-// The channel list a new database starts with: 32 satellites received in
-// Turkey, Europe and the Middle East, one orbital position each, with eight
-// well-known transponders apiece.
+// The channel list a new database starts with: a satellite received in Turkey,
+// Europe or the Middle East in every slot, one orbital position each, with
+// well-known transponders in all of its slots.
 namespace vorlek::store {
 
 struct DefaultTransponder {
-    const char* name; // UTF-8, at most 12 characters
+    const char* name; // UTF-8, at most kTPNameSize characters
     int frequency;    // MHz
     int polarisation; // 0 horizontal, 1 vertical
     int symbolRate;   // kS/s
 };
 
 struct DefaultSatellite {
-    const char* name; // UTF-8, at most 16 characters
-    std::array<DefaultTransponder, 8> transponders;
+    const char* name; // UTF-8, at most kSatNameSize characters
+    std::array<DefaultTransponder, kTPsPerSat> transponders;
 };
 
-extern const std::array<DefaultSatellite, 32> kDefaultChannels;
+extern const std::array<DefaultSatellite, kSatSlots> kDefaultChannels;
 
 // The three channel tables. With `values`, the default list; without, every
 // channel row present with its keys and the other fields null. Both name the

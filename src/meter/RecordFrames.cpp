@@ -44,6 +44,9 @@ void PutName(RecordFrame& f, std::size_t at, std::size_t size, std::string text)
 }
 
 constexpr std::uint32_t kPolarisationBit = 0x8000;
+// Each number goes out in a word of two bytes, the frequency below the polarisation's bit.
+static_assert(kMaxFrequency < static_cast<std::int32_t>(kPolarisationBit));
+static_assert(kMaxSymbolRate <= 0xFFFF);
 
 std::int32_t Word(const std::uint8_t* p) {
     return p[0] << 8 | p[1];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChannelLimits.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -16,18 +18,9 @@ using RecordFrame = std::array<std::uint8_t, kFrameSize>;
 inline constexpr std::uint8_t kStartByte = 0xFA;
 inline constexpr std::uint8_t kRecordCommand = 0x20;
 
-inline constexpr int kSatSlots = 32;
-inline constexpr int kTPSlots = 256;
 inline constexpr std::uint16_t kSatBase = 0x0800;
 inline constexpr std::uint16_t kTPBase = 0x0A00;
 inline constexpr int kSlotStride = 16;
-inline constexpr std::size_t kSatNameSize = 16;
-inline constexpr std::size_t kTPNameSize = 12;
-
-inline constexpr std::int32_t kMinFrequency = 10700;
-inline constexpr std::int32_t kMaxFrequency = 12750;
-inline constexpr std::int32_t kMinSymbolRate = 2000;
-inline constexpr std::int32_t kMaxSymbolRate = 45000;
 
 // Maps the Turkish letters of Windows-1254 onto the meter's character set.
 std::uint8_t ToDeviceChar(std::uint8_t b);
@@ -44,7 +37,6 @@ struct TransponderValues {
 
 // Satellite slot s is the row with ID s + 1; transponder slot t the row with
 // SatID t / 8 + 1 and ID t % 8 + 1.
-inline constexpr int kTPsPerSat = kTPSlots / kSatSlots;
 constexpr std::uint16_t SatKey(std::int32_t slot) {
     return static_cast<std::uint16_t>(slot + 1);
 }
@@ -79,6 +71,13 @@ std::uint8_t CheckByte(const std::uint8_t* bytes, std::size_t count);
 // the meter shows it: names as Windows-1254 letters (pad blanks kept).
 inline constexpr std::size_t kRecordAt = 4;
 inline constexpr std::size_t kRecordSize = 16;
+
+// The editor's limits are what the meter's records hold: a satellite's name fills its record,
+// a transponder's follows its frequency and symbol rate (two bytes each), and the satellites'
+// records end where the transponders' begin.
+static_assert(kSatNameSize == kRecordSize);
+static_assert(4 + kTPNameSize == kRecordSize);
+static_assert(kSatBase + kSatSlots * kSlotStride == kTPBase);
 
 std::string ShownName(const std::uint8_t* bytes, std::size_t size);
 

@@ -1,7 +1,7 @@
 #include "CommandFill.h"
 
 #include "ChannelFields.h"
-#include "RecordFrames.h"
+#include "ChannelLimits.h"
 #include "SatelliteFill.h"
 #include "TransponderList.h"
 #include "Utf.h"
@@ -46,7 +46,8 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSyst
     const std::string& listPath = args[2];
     const auto satId = SatIdOf(args[1]);
     if (!satId) {
-        err << "vorlek-db: SATID '" << args[1] << "' is not a satellite's ID (1 to 32)\n";
+        err << "vorlek-db: SATID '" << args[1] << "' is not a satellite's ID (1 to " << kSatSlots
+            << ")\n";
         return 1;
     }
     const auto position = fill::ParsePosition(args[3]);
@@ -97,15 +98,20 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSyst
     return 0;
 }
 
+// fill's help spells the count of rows out: "the first eight".
+static_assert(fill::kTransponderRows == 8);
+
 const std::array<Command, 1> kFillCommands = {{
     {"fill", kFillSynopsis,
-     "fill satellite SATID (its name and transponder rows 1, 2, ...) from the satellite at\n"
-     "      POSITION (42.0E, 30W) of a transponder list in satellites.xml form, in one\n"
-     "      transaction. FREQUENCY in MHz picks a transponder (11054H or 11054V where both\n"
-     "      exist), in the order given; without any, the first eight that fit the meter\n"
-     "      (10700 to 12750 MHz, horizontal or vertical, 2000 to 45000 kS/s). A row whose\n"
-     "      frequency and polarisation a chosen one has keeps its name; the others are\n"
-     "      named like \"11054 H\". Rows after the last one chosen stay as they are",
+     WithLimits(
+         "fill satellite SATID (its name and transponder rows 1, 2, ...) from the satellite at\n"
+         "      POSITION (42.0E, 30W) of a transponder list in satellites.xml form, in one\n"
+         "      transaction. FREQUENCY in MHz picks a transponder (11054H or 11054V where both\n"
+         "      exist), in the order given; without any, the first eight that fit the meter\n"
+         "      ({MinFrequency} to {MaxFrequency} MHz, horizontal or vertical, {MinSymbolRate} to "
+         "{MaxSymbolRate} kS/s). A row whose\n"
+         "      frequency and polarisation a chosen one has keeps its name; the others are\n"
+         "      named like \"11054 H\". Rows after the last one chosen stay as they are"),
      RunFill},
 }};
 

@@ -17,7 +17,7 @@ using Args = std::vector<std::string>; // after the command name
 struct Command {
     const char* name;
     const char* synopsis;
-    const char* description;
+    std::string description;
     int (*run)(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs);
 };
 
@@ -34,6 +34,11 @@ int RunCheck(const Args& args, std::ostream& out, std::ostream& err, os::FileSys
 std::unique_ptr<jet::Database> OpenDatabase(os::FileSystem& fs, const std::string& path,
                                             std::ostream& err);
 jet::WarningHandler WarningsTo(std::ostream& err);
+
+// `text` with each limit it names ("{MinFrequency}", "{SatName}", ...) written in as the
+// editor's rules hold it, so that the help cannot tell another number than the rules. Throws
+// std::logic_error for a name it does not know, which stops the tool at its start.
+std::string WithLimits(std::string text);
 
 // An error as the tool reports it: Jet's text, then the developer's detail when there is one.
 void ReportError(const std::exception& error, std::ostream& err);

@@ -1,13 +1,22 @@
 #include "Backup.h"
+#include "ChannelLimits.h"
 #include "Commands.h"
 #include "Database.h"
 
+#include <cctype>
+#include <cstdint>
 #include <ostream>
 #include <span>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace vorlek::db {
 
 namespace {
+
+// set's help gives one length for a satellite's and a polarisation's name.
+static_assert(kSatNameSize == kPolTypeNameSize);
 
 const Command kCommands[] = {
     {"tables", "tables FILE", "the user tables, one a line", RunTables},
@@ -21,18 +30,22 @@ const Command kCommands[] = {
      "      standard output the lines before it stay written",
      RunExport},
     {"set", "set FILE TABLE KEY=VALUE[,KEY=VALUE] FIELD=VALUE...",
-     "change fields of the row whose key fields have those values; an empty VALUE sets\n"
-     "      NULL. In T_SatList, T_TPList and T_PolType the editor's rules hold: the KEY is\n"
-     "      the whole key (ID; SatID and ID for T_TPList) and keys are never changed; names\n"
-     "      take at most 16 characters (satellite, polarisation) or 12 (transponder), a\n"
-     "      Frequency 10700 to 12750, a SymbolRate 2000 to 45000, a Polarisation an ID of\n"
-     "      T_PolType. An empty number is refused (empty value not allowed), so is an empty\n"
-     "      polarisation name; other names may be emptied. Only changed values are judged",
+     WithLimits(
+         "change fields of the row whose key fields have those values; an empty VALUE sets\n"
+         "      NULL. In T_SatList, T_TPList and T_PolType the editor's rules hold: the KEY is\n"
+         "      the whole key (ID; SatID and ID for T_TPList) and keys are never changed; names\n"
+         "      take at most {SatName} characters (satellite, polarisation) or {TPName} "
+         "(transponder), a\n"
+         "      Frequency {MinFrequency} to {MaxFrequency}, a SymbolRate {MinSymbolRate} to "
+         "{MaxSymbolRate}, a Polarisation an ID of\n"
+         "      T_PolType. An empty number is refused (empty value not allowed), so is an empty\n"
+         "      polarisation name; other names may be emptied. Only changed values are judged"),
      RunSet},
     {"create", "create [--empty] FILE",
-     "a new channel database: T_PolType (ID 0 Horizontal, 1 Vertical), T_SatList\n"
-     "      (ID 1..32) and T_TPList (SatID 1..32 x ID 1..8), holding the default channel\n"
-     "      list, or with --empty every field of the channel list but the keys NULL",
+     WithLimits("a new channel database: T_PolType (ID 0 Horizontal, 1 Vertical), T_SatList\n"
+                "      (ID 1..{Satellites}) and T_TPList (SatID 1..{Satellites} x ID "
+                "1..{Transponders}), holding the default channel\n"
+                "      list, or with --empty every field of the channel list but the keys NULL"),
      RunCreate},
     {"import", "import [--dry-run] [--force] [--encoding ENCODING] FILE [TABLE] IN",
      "write an edited export of T_SatList, T_TPList or T_PolType back into the existing\n"
@@ -81,6 +94,32 @@ void Help(std::ostream& out, std::span<const Command> more) {
 }
 
 } // namespace
+
+std::string WithLimits(std::string text) {
+    static const std::pair<std::string_view, std::int64_t> kLimits[] = {
+        {"{Satellites}", kSatSlots},
+        {"{Transponders}", kTPsPerSat},
+        {"{SatName}", static_cast<std::int64_t>(kSatNameSize)},
+        {"{TPName}", static_cast<std::int64_t>(kTPNameSize)},
+        {"{MinFrequency}", kMinFrequency},
+        {"{MaxFrequency}", kMaxFrequency},
+        {"{MinSymbolRate}", kMinSymbolRate},
+        {"{MaxSymbolRate}", kMaxSymbolRate},
+    };
+    for (const auto& [name, value] : kLimits) {
+        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at))
+            text.replace(at, name.size(), std::to_string(value));
+    }
+    // A name left over is a misspelt one; braces around anything else ({XXXX-XXXX}) are text.
+    for (auto open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+        auto end = open + 1;
+        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end > open + 1 && end < text.size() && text[end] == '}')
+            throw std::logic_error("the help names no limit " + text.substr(open, end + 1 - open));
+    }
+    return text;
+}
 
 jet::WarningHandler WarningsTo(std::ostream& err) {
     return [&err](const std::string& text) { err << "vorlek-db: warning: " << text << "\n"; };

@@ -2,6 +2,7 @@
 // plain rules over plain values, shared by the window's dialog and vorlek-db fill.
 #pragma once
 
+#include "ChannelLimits.h"
 #include "TransponderList.h"
 
 #include <cstddef>
@@ -16,7 +17,7 @@
 namespace vorlek::fill {
 
 // A satellite has this many transponder rows.
-inline constexpr std::size_t kTransponderRows = 8;
+inline constexpr std::size_t kTransponderRows = kTPsPerSat;
 
 // A fill that cannot be done as asked; what() says why, naming what it is about.
 class FillError : public std::runtime_error {
