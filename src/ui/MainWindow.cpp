@@ -194,10 +194,10 @@ void MainWindow::CreateComponents() {
     connect(BT_SEND, &QPushButton::clicked, this,
             [this] { RunShowingErrors([this] { BT_SENDClick(); }); });
     connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
-    connect(&CPD, &vorlek::SerialLink::ReceiveData, this,
+    connect(CPD.get(), &vorlek::SerialLink::Received, this,
             [this](const QByteArray& data) { RunShowingErrors([&] { CPDReceiveData(data); }); });
-    connect(&CPD, &vorlek::SerialLink::OpenChanged, this, &MainWindow::ShowConnected);
-    connect(&CPD, &vorlek::SerialLink::DeviceLost, this,
+    connect(CPD.get(), &vorlek::SerialLink::OpenChanged, this, &MainWindow::ShowConnected);
+    connect(CPD.get(), &vorlek::SerialLink::DeviceLost, this,
             [this] { ShowUploadProblem(tr("Connection lost")); });
     noAnswer_.setSingleShot(true);
     noAnswer_.setInterval(kNoAnswerMs);
@@ -301,9 +301,9 @@ bool MainWindow::DatabaseReadOnly() const {
 
 void MainWindow::BT_CONNECTClick() {
     noAnswer_.stop(); // a frame sent on the port before is no longer waited for
-    CPD.Connect(CB_Port->currentText());
-    ShowConnected(CPD.IsOpen());
-    if (CPD.IsOpen())
+    CPD->Connect(CB_Port->currentText());
+    ShowConnected(CPD->IsOpen());
+    if (CPD->IsOpen())
         ShowProgressText();
 }
 
@@ -315,9 +315,9 @@ void MainWindow::ShowConnected(bool open) {
                open ? QColor(0, 255, 0) : palette().color(QPalette::ButtonText));
     BT_CONNECT->setPalette(p);
     if (open)
-        BT_CONNECT->setToolTip(tr("Connected to %1").arg(CPD.DevicePath()));
-    else if (!CPD.LastError().isEmpty())
-        BT_CONNECT->setToolTip(tr("Not connected: %1").arg(CPD.LastError()));
+        BT_CONNECT->setToolTip(tr("Connected to %1").arg(CPD->DevicePath()));
+    else if (!CPD->LastError().isEmpty())
+        BT_CONNECT->setToolTip(tr("Not connected: %1").arg(CPD->LastError()));
     else
         BT_CONNECT->setToolTip(QString());
     // A screen reader hears the state the colour shows.
@@ -329,7 +329,7 @@ void MainWindow::BT_SENDClick() {
     Timer1->stop();
     Label1->hide();
     // Sending on a closed port would write nothing, silently.
-    if (!CPD.IsOpen()) {
+    if (!CPD->IsOpen()) {
         ShowUploadProblem(tr("Not connected"));
         return;
     }
@@ -430,15 +430,11 @@ void MainWindow::SendTPRecord(int slot) {
     freeze.Release();
 }
 
-// A frame cut short by a stalled line (nothing taken for 500 ms) is given up
-// whole: what the link and the driver still hold of it is thrown away, so no
-// half frame reaches the meter later and runs into the next one. The meter,
-// without a whole record, sends no acknowledgement, and that silence ends the
-// upload; UPLOAD starts it again.
+// A frame the line does not take is given up whole by the link. The meter, without a whole
+// record, sends no acknowledgement, and that silence ends the upload; UPLOAD starts it again.
 void MainWindow::SendFrame(const vorlek::RecordFrame& frame) {
-    if (CPD.Send(frame.data(), frame.size()) < static_cast<qint64>(frame.size()))
-        CPD.DiscardOutput();
-    if (CPD.IsOpen())
+    if (CPD->Write(QByteArray(reinterpret_cast<const char*>(frame.data()),
+                              static_cast<qsizetype>(frame.size()))))
         noAnswer_.start();
 }
 
@@ -458,7 +454,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::CloseComponents() {
-    CPD.Close();
+    CPD->Close();
     for (vorlek::store::Query* q : {&ADOQ_TPList, &ADOQ_SatList, &ADOQ_PolType})
         q->Close();
     ADOConn.Close();

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 // The program's one window. It owns every component and hosts the event
 // handlers; the database components are inherited so each keeps its name.
@@ -28,7 +29,7 @@ public:
     // The program passes the database its command line and the location
     // rules chose; a test names a file of its own.
     explicit MainWindow(QWidget* parent = nullptr,
-                    vorlek::ui::DatabaseFile database = vorlek::ui::FileBesideProgram());
+                        vorlek::ui::DatabaseFile database = vorlek::ui::FileBesideProgram());
     ~MainWindow() override;
 
     // Build the record of one slot from the database and send it to the meter.
@@ -67,7 +68,7 @@ public:
     QLabel* Label1 = nullptr;
     QTimer* Timer1 = nullptr;
 
-    vorlek::SerialLink CPD;
+    std::unique_ptr<vorlek::SerialLink> CPD = vorlek::MakeSerialLink();
     vorlek::RequestReader Rx; // RxBuf and RxCount
 
 public slots:
