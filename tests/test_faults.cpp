@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
         const QString why = form.BT_CONNECT->toolTip();
         QVERIFY2(why.startsWith("Not connected: ") && why.size() > 15, qPrintable(why));
-        QTest::qWait(MainWindow::kNoAnswerMs +
+        QTest::qWait(vorlek::ui::Upload::kNoAnswerMs +
                      200); // the frame out before the loss is not waited for
         QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
         const int stoppedAt = form.cxPB_Sat->value();
