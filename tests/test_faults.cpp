@@ -3,9 +3,9 @@
 // and a database file that cannot be written or changes underneath.
 #include "Application.h"
 #include "ErrorBox.h"
+#include "MainWindow.h"
 #include "Meter.h"
 #include "PtyPair.h"
-#include "MainWindow.h"
 #include "UploadSequencer.h"
 #include "jet/Messages.h"
 #include "support/ChannelFiles.h"
@@ -141,7 +141,7 @@ private slots:
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
-        QVERIFY(form.CPD.IsOpen());
+        QVERIFY(form.CPD->IsOpen());
 
         QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->value(), 32 + 66, 30000);
@@ -182,7 +182,7 @@ private slots:
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, killMeter ? process.path : pty.path);
-        QVERIFY(form.CPD.IsOpen());
+        QVERIFY(form.CPD->IsOpen());
         QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
         QElapsedTimer clock;
         clock.start();
@@ -206,13 +206,14 @@ private slots:
         } else {
             pty.CloseMaster();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!form.CPD.IsOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.CPD->IsOpen(), 5000);
         QVERIFY(form.BT_CONNECT->palette().color(QPalette::ButtonText) != kLime);
         // Said in the bar, the system's reason in Connect's tooltip.
         QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
         const QString why = form.BT_CONNECT->toolTip();
         QVERIFY2(why.startsWith("Not connected: ") && why.size() > 15, qPrintable(why));
-        QTest::qWait(MainWindow::kNoAnswerMs + 200); // the frame out before the loss is not waited for
+        QTest::qWait(vorlek::ui::Upload::kNoAnswerMs +
+                     200); // the frame out before the loss is not waited for
         QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
         const int stoppedAt = form.cxPB_Sat->value();
         QTest::mouseClick(form.BT_SEND, Qt::LeftButton); // sends into a closed port: nothing
@@ -225,7 +226,7 @@ private slots:
         PtyPair next; // the program goes on: another device can be connected
         QVERIFY(next.Ok());
         Connect(form, next.path);
-        QVERIFY(form.CPD.IsOpen());
+        QVERIFY(form.CPD->IsOpen());
         QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), kLime);
         QCOMPARE(form.cxPB_Sat->text(), QString::fromStdString(vorlek::ProgressText(stoppedAt)));
         form.close();
@@ -498,7 +499,7 @@ private:
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
-        QVERIFY(form.CPD.IsOpen());
+        QVERIFY(form.CPD->IsOpen());
 
         QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(form.Timer1->isActive(), kUploadMs);

@@ -50,12 +50,12 @@ QByteArray ExpectedMemory() {
 
 // The program's side of an upload: link, request reader and dispatch.
 struct Uploader {
-    SerialLink CPD;
+    std::unique_ptr<SerialLink> link = MakeSerialLink();
     RequestReader reader;
     int finishes = 0;
 
     Uploader() {
-        QObject::connect(&CPD, &SerialLink::ReceiveData, [this](const QByteArray& data) {
+        QObject::connect(link.get(), &SerialLink::Received, [this](const QByteArray& data) {
             reader.Receive(reinterpret_cast<const std::uint8_t*>(data.constData()),
                            static_cast<std::size_t>(data.size()),
                            [this](std::uint16_t code) { Dispatch(code); });
@@ -63,7 +63,7 @@ struct Uploader {
     }
     void Send(UploadAction action, int slot) {
         const RecordFrame f = Frame(action, slot);
-        CPD.Send(f.data(), f.size());
+        link->Write(QByteArray(reinterpret_cast<const char*>(f.data()), qsizetype(f.size())));
     }
     void Dispatch(std::uint16_t code) {
         const UploadStep step = DispatchCode(code);
@@ -107,7 +107,7 @@ private:
                             QStringList{"--dump", dump} + faults));
 
         Uploader up;
-        QVERIFY(up.CPD.Connect(meter.path));
+        QVERIFY(up.link->Connect(meter.path));
         up.Send(UploadAction::SendSatellite, 0);
         QTRY_COMPARE_WITH_TIMEOUT(up.finishes, finishes, 120000);
         QTest::qWait(300); // nothing further is on its way

@@ -1,8 +1,8 @@
 #include "Application.h"
 #include "ErrorBox.h"
+#include "MainWindow.h"
 #include "Meter.h"
 #include "PtyPair.h"
-#include "MainWindow.h"
 #include "support/ChannelFiles.h"
 #include "support/MeterRun.h"
 #include "support/ShownErrors.h"
@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,7 +46,7 @@ private slots:
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
-        QVERIFY(form.CPD.IsOpen());
+        QVERIFY(form.CPD->IsOpen());
         QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), kLime);
 
         QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
@@ -73,7 +74,7 @@ private slots:
         QVERIFY(pty.Ok());
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         Connect(form, pty.path);
-        QVERIFY(form.CPD.IsOpen());
+        QVERIFY(form.CPD->IsOpen());
 
         vorlek::meter::Meter meter;
         const auto ack = [&](std::uint16_t address) {
@@ -112,7 +113,7 @@ private slots:
         PtyPair pty;
         QVERIFY(pty.Ok());
         Connect(form, pty.path);
-        QVERIFY(form.CPD.IsOpen());
+        QVERIFY(form.CPD->IsOpen());
 
         errors.texts.clear();
         QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
@@ -133,7 +134,7 @@ private slots:
         // No box: the caption and the tooltip say it, the tooltip in the system's words.
         ShownErrors errors;
         Connect(form, "/dev/does-not-exist");
-        QVERIFY(!form.CPD.IsOpen());
+        QVERIFY(!form.CPD->IsOpen());
         QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), normal);
         QCOMPARE(form.BT_CONNECT->toolTip(),
                  QStringLiteral("Not connected: No such file or directory"));
@@ -141,7 +142,8 @@ private slots:
     }
 
     // A frame the stalled line does not take is given up whole, with what the
-    // driver still holds: no part of it reaches the meter later. No box.
+    // driver still holds: no part of it reaches the meter later. No box, and
+    // the window is not held up meanwhile: it answers the meter as always.
     void aStalledFrameIsThrownAway() {
         QTemporaryDir dir;
         testing::CreateChannelFile(dir.path());
@@ -150,13 +152,22 @@ private slots:
         ShownErrors errors;
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         Connect(form, pty.path);
+        QSignalSpy abandoned(form.CPD.get(), &vorlek::SerialLink::WriteAbandoned);
         // Nobody reads the meter's end: the line fills and stays full.
-        const std::vector<std::uint8_t> waiting(4 << 20, 0x55);
-        const qint64 queued = form.CPD.Send(waiting.data(), waiting.size());
+        const QByteArray waiting(4 << 20, 0x55);
+        QVERIFY(form.CPD->Write(waiting));
         QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
+        QCOMPARE(abandoned.count(), 0);
+        const auto ack = vorlek::meter::BuildAck(0x0810); // satellite 2 stored: 3 goes out
+        QCOMPARE(::write(pty.master, ack.data(), ack.size()), ssize_t(ack.size()));
+        QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->value(), 1, 5000);
+        QCOMPARE(abandoned.count(), 0);
+
+        QVERIFY(abandoned.wait(5000));
         const QByteArray received = pty.ReadUntilQuiet();
-        QVERIFY(received.size() < queued);
+        QVERIFY(received.size() < waiting.size());
         QVERIFY(!received.contains(char(vorlek::kStartByte)));
+        QCOMPARE(abandoned.count(), 1);
         QVERIFY(errors.texts.isEmpty());
     }
 
@@ -199,11 +210,11 @@ private slots:
         QByteArray sent;
         QTRY_COMPARE_WITH_TIMEOUT((sent += pty.ReadAll()).size(), qsizetype(vorlek::kFrameSize),
                                   1000);
-        QTest::qWait(MainWindow::kNoAnswerMs * 3 / 4 - static_cast<int>(clock.elapsed()));
+        QTest::qWait(vorlek::ui::Upload::kNoAnswerMs * 3 / 4 - static_cast<int>(clock.elapsed()));
         QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("0 %"));
         QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->text(), QStringLiteral("No answer from the meter"),
-                                  MainWindow::kNoAnswerMs);
-        QTest::qWait(MainWindow::kNoAnswerMs);
+                                  vorlek::ui::Upload::kNoAnswerMs);
+        QTest::qWait(vorlek::ui::Upload::kNoAnswerMs);
         QCOMPARE(pty.ReadAll(), QByteArray()); // no resending
 
         const auto ack = vorlek::meter::BuildAck(0x0800);
@@ -212,7 +223,7 @@ private slots:
         sent.clear();
         QTRY_COMPARE((sent += pty.ReadAll()).size(), qsizetype(vorlek::kFrameSize)); // satellite 2
         QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->text(), QStringLiteral("No answer from the meter"),
-                                  MainWindow::kNoAnswerMs * 2);
+                                  vorlek::ui::Upload::kNoAnswerMs * 2);
         QVERIFY(errors.texts.isEmpty());
     }
 
@@ -224,11 +235,11 @@ private slots:
             MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
             form.show();
             Connect(form, pty.path);
-            QVERIFY(form.CPD.IsOpen());
+            QVERIFY(form.CPD->IsOpen());
             form.close();
-            QVERIFY(!form.CPD.IsOpen());
-            vorlek::SerialLink other;
-            QVERIFY(other.Connect(pty.path));
+            QVERIFY(!form.CPD->IsOpen());
+            const auto other = vorlek::MakeSerialLink();
+            QVERIFY(other->Connect(pty.path));
         }
     }
 };

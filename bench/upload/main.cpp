@@ -1,19 +1,21 @@
 // bench_upload: whole uploads through the real window (offscreen) against
-// vorlek-meter with 9600 bit/s line timing, and the window's own work per
-// record measured on a pseudo-terminal nobody answers.
+// vorlek-meter with 9600 bit/s line timing, the window's own work per
+// record measured on a pseudo-terminal nobody answers, and the window's
+// thread while UPLOAD's frame waits on a line that takes nothing.
 //
-//   bench_upload [--runs N] [--direct N] [--no-grid] [--meter PATH] [--timeout S]
+//   bench_upload [--runs N] [--direct N] [--stalls N] [--no-grid] [--meter PATH] [--timeout S]
 //
 // --runs N     whole uploads against the meter (default 3)
 // --direct N   passes over all 288 acknowledgements fed straight to
-//              CPDReceiveData, each call timed (default 3; 0 skips)
+//              the upload's receive handler, each call timed (default 3; 0 skips)
+// --stalls N   UPLOADs onto a full line, each until its frame is given up (default 3; 0 skips)
 // --no-grid    leave the grid out of the window
 #include "../common/BenchSupport.h"
 #include "../common/ProgramSupport.h"
 #include "Application.h"
 #include "Fonts.h"
-#include "SerialLink.h"
 #include "MainWindow.h"
+#include "SerialLink.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -27,7 +29,7 @@
 
 namespace {
 
-constexpr double kPollMs = vorlek::SerialLink::kPollMs;
+constexpr double kPollMs = vorlek::SerialLink::kReceiveTickMs;
 constexpr int kRecords = 288;
 constexpr double kPollFloorMs = kRecords * kPollMs;                 // 14.4 s
 constexpr double kWireLimitMs = kRecords * 26 * 10 * 1000.0 / 9600; // about 7.8 s
@@ -35,6 +37,7 @@ constexpr double kWireLimitMs = kRecords * 26 * 10 * 1000.0 / 9600; // about 7.8
 struct Options {
     int runs = 3;
     int direct = 3;
+    int stalls = 3;
     bool grid = true;
     bool trace = false;
     QString meter;
@@ -51,6 +54,8 @@ Options Parse(const QStringList& args) {
             o.runs = next().toInt();
         else if (a == "--direct")
             o.direct = next().toInt();
+        else if (a == "--stalls")
+            o.stalls = next().toInt();
         else if (a == "--trace")
             o.trace = true;
         else if (a == "--no-grid")
@@ -97,7 +102,7 @@ Run UploadOnce(const Options& o, const QString& dir) {
     }
     std::unique_ptr<MainWindow> form(NewWindow(dir, o.grid));
     Connect(*form, meter.path);
-    if (!form->CPD.IsOpen()) {
+    if (!form->CPD->IsOpen()) {
         std::fprintf(stderr, "bench_upload: cannot open %s\n", qPrintable(meter.path));
         return run;
     }
@@ -108,14 +113,15 @@ Run UploadOnce(const Options& o, const QString& dir) {
     std::vector<qint64> arrivals;
     qint64 end = -1;
     // Connected after the window's own handler, so it sees the state that handler left.
-    QObject::connect(&form->CPD, &vorlek::SerialLink::ReceiveData, &loop, [&](const QByteArray& d) {
-        arrivals.push_back(clock.nsecsElapsed());
-        run.chunkSizes.push_back(static_cast<int>(d.size()));
-        if (end < 0 && form->Timer1->isActive()) {
-            end = arrivals.back();
-            loop.quit();
-        }
-    });
+    QObject::connect(form->CPD.get(), &vorlek::SerialLink::Received, &loop,
+                     [&](const QByteArray& d) {
+                         arrivals.push_back(clock.nsecsElapsed());
+                         run.chunkSizes.push_back(static_cast<int>(d.size()));
+                         if (end < 0 && form->Timer1->isActive()) {
+                             end = arrivals.back();
+                             loop.quit();
+                         }
+                     });
     QTimer::singleShot(o.timeoutS * 1000, &loop, &QEventLoop::quit);
     clock.start();
     form->BT_SEND->click();
@@ -167,7 +173,7 @@ std::vector<Call> DirectPasses(const Options& o, const QString& dir) {
             const QByteArray ack(frame, 5);
             QElapsedTimer t;
             t.start();
-            form->CPDReceiveData(ack);
+            form->Upload().Receive(ack);
             ns.push_back({code, static_cast<double>(t.nsecsElapsed())});
             drain();
             QCoreApplication::processEvents(); // the repaints an upload would see between polls
@@ -176,6 +182,61 @@ std::vector<Call> DirectPasses(const Options& o, const QString& dir) {
     form->close();
     ::close(master);
     return ns;
+}
+
+// UPLOAD pressed while the line takes nothing: how long the click holds the window's thread,
+// and the longest the thread goes without turning its event loop until the frame is given up.
+struct Stall {
+    double clickMs = 0;
+    double longestGapMs = 0;
+    double abandonedAfterMs = -1; // from the click
+};
+
+std::vector<Stall> StalledUploads(const Options& o, const QString& dir) {
+    std::vector<Stall> stalls;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return stalls;
+    std::unique_ptr<MainWindow> form(NewWindow(dir, o.grid));
+    Connect(*form, QString::fromLocal8Bit(ptsname(master)));
+    QCoreApplication::processEvents();
+    const auto drain = [master] {
+        char buf[4096];
+        while (::read(master, buf, sizeof buf) > 0) {
+        }
+    };
+    for (int i = 0; i < o.stalls; ++i) {
+        Stall s;
+        // Nobody reads the far end: the filler fills the line and it stays full.
+        form->CPD->Write(QByteArray(1 << 20, 0x55));
+        QEventLoop loop;
+        QElapsedTimer clock, gap;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+            s.longestGapMs = std::max(s.longestGapMs, gap.nsecsElapsed() / 1e6);
+            gap.restart();
+        });
+        QObject::connect(form->CPD.get(), &vorlek::SerialLink::WriteAbandoned, &loop, [&] {
+            s.abandonedAfterMs = clock.nsecsElapsed() / 1e6;
+            loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20, &loop, [&] {
+            clock.start();
+            form->BT_SEND->click();
+            s.clickMs = clock.nsecsElapsed() / 1e6;
+            gap.restart();
+            ticker.start();
+        });
+        loop.exec();
+        stalls.push_back(s);
+        drain();
+    }
+    form->close();
+    ::close(master);
+    return stalls;
 }
 
 } // namespace
@@ -245,7 +306,7 @@ int main(int argc, char** argv) {
         std::vector<double> ns;
         for (const Call& c : calls)
             ns.push_back(c.ns);
-        std::printf("\nown work per record (CPDReceiveData, %zu calls): median %.1f us, p95 %.1f "
+        std::printf("\nown work per record (Upload::Receive, %zu calls): median %.1f us, p95 %.1f "
                     "us, max %.1f us  target under 1 ms: %s\n",
                     ns.size(), bench::Median(ns) / 1e3, bench::Quantile(ns, 0.95) / 1e3,
                     bench::Max(ns) / 1e3, bench::Verdict(bench::Quantile(ns, 0.95) < 1e6));
@@ -257,6 +318,22 @@ int main(int argc, char** argv) {
             for (const Call& c : calls)
                 if (c.ns > 500e3)
                     std::printf("  acknowledgement %04X took %.1f us\n", c.code, c.ns / 1e3);
+    }
+    if (o.stalls > 0) {
+        std::vector<double> clicks, gaps, after;
+        for (const Stall& st : StalledUploads(o, dir.path())) {
+            clicks.push_back(st.clickMs);
+            gaps.push_back(st.longestGapMs);
+            after.push_back(st.abandonedAfterMs);
+        }
+        std::printf("\nUPLOAD onto a stalled line (%zu): the click held the thread median %.2f ms, "
+                    "max %.2f ms; the longest gap after it until the frame was given up %.2f ms  "
+                    "target under one receive tick (50 ms): %s\n",
+                    clicks.size(), bench::Median(clicks), bench::Max(clicks), bench::Max(gaps),
+                    bench::Verdict(bench::Max(clicks) < kPollMs && bench::Max(gaps) < kPollMs));
+        std::printf(
+            "  given up %.1f to %.1f ms after the click (the line full since just before)\n",
+            after.empty() ? 0.0 : *std::min_element(after.begin(), after.end()), bench::Max(after));
     }
     std::fflush(stdout);
     return failures == 0 ? 0 : 1;

@@ -7,8 +7,8 @@
 #include "FileChangeCheck.h"
 #include "ProgressBar.h"
 #include "RecordFrames.h"
-#include "RequestReader.h"
 #include "SerialLink.h"
+#include "Upload.h"
 #include "WindowPlacement.h"
 
 #include <QByteArray>
@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 // The program's one window. It owns every component and hosts the event
 // handlers; the database components are inherited so each keeps its name.
@@ -28,12 +29,8 @@ public:
     // The program passes the database its command line and the location
     // rules chose; a test names a file of its own.
     explicit MainWindow(QWidget* parent = nullptr,
-                    vorlek::ui::DatabaseFile database = vorlek::ui::FileBesideProgram());
+                        vorlek::ui::DatabaseFile database = vorlek::ui::FileBesideProgram());
     ~MainWindow() override;
-
-    // Build the record of one slot from the database and send it to the meter.
-    void SendSatRecord(int slot);
-    void SendTPRecord(int slot);
 
     // Whether the database opened but cannot be written: the file or its
     // folder (where the journal and the backup go) is not writable.
@@ -51,9 +48,6 @@ public:
     // and, when still too large, smaller, the page scrolling its contents.
     void Place(const vorlek::ui::WindowPlacement& placement);
 
-    // How long after a frame went out without an acknowledgement the bar says so.
-    static constexpr int kNoAnswerMs = 2000;
-
     QPushButton* BT_CONNECT = nullptr;
     QComboBox* CB_Port = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -67,15 +61,14 @@ public:
     QLabel* Label1 = nullptr;
     QTimer* Timer1 = nullptr;
 
-    vorlek::SerialLink CPD;
-    vorlek::RequestReader Rx; // RxBuf and RxCount
+    std::unique_ptr<vorlek::SerialLink> CPD = vorlek::MakeSerialLink();
+    vorlek::ui::Upload& Upload() { return *upload_; }
 
 public slots:
     void FormCreate();
     void BT_CONNECTClick();
     void BT_SENDClick();
     void Timer1Timer();
-    void CPDReceiveData(const QByteArray& data);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -85,9 +78,9 @@ protected:
 private:
     void CreateComponents();
     void FillPortBox();
-    void Dispatch(std::uint16_t code);
     void ShowConnected(bool open);
-    void SendFrame(const vorlek::RecordFrame& frame);
+    // The records the upload sends: the database as the grid shows it.
+    std::optional<vorlek::RecordFrame> RecordFor(const vorlek::UploadStep& step);
     void CloseComponents();
     void SetUpAccessibility();
     // Another program wrote the file (or the window did): read again, unless a box is open.
@@ -97,7 +90,8 @@ private:
     void FitFrameOnScreen();
     // The bar's text back to the percentage of its position, after a word on the upload.
     void ShowProgressText();
-    void ShowUploadProblem(const QString& text);
+    void ShowUploadProblem(vorlek::ui::UploadProblem problem);
+    void ShowFinished();
 
     const vorlek::ui::DatabaseFile database_;
     vorlek::store::FileChangeCheck fileCheck_;
@@ -106,6 +100,6 @@ private:
     bool frameFitted_ = false;
     QTimer* reloadedShown_ = nullptr;
     QString textBeforeReload_;
-    // Only says that the meter is silent; it never changes what is sent.
-    QTimer noAnswer_;
+    // Listens to the link, so it goes first.
+    std::unique_ptr<vorlek::ui::Upload> upload_;
 };
