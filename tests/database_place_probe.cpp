@@ -13,12 +13,12 @@ int main(int argc, char** argv) {
     vorlek::ui::SetApplicationIdentity();
     const vorlek::ui::DatabaseFile file = vorlek::ui::FindDatabase(std::nullopt);
     std::printf("%s\n", file.path.toUtf8().constData());
-    vorlek::store::ChannelComponents db;
+    vorlek::ui::ChannelDocument db;
     try {
         vorlek::ui::OpenDatabaseFile(db, file);
-        vorlek::store::ReadSatName(db, 0); // moves to the first satellite
-        std::printf("%s\n",
-                    QString::fromStdU16String(db.ADOQ_SatListDescr.AsText()).toUtf8().constData());
+        std::printf("%s\n", QString::fromStdU16String(db.List().SatelliteAt(0).name.value_or(u""))
+                                .toUtf8()
+                                .constData());
     } catch (const std::exception& e) {
         std::printf("%s\n", e.what());
     }

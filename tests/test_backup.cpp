@@ -1,7 +1,7 @@
 // The way back: before a run first changes the file, the file is copied to
 // FILE.bak and the copy is on the disk; a copy that cannot be made refuses the
 // change and leaves the file as it was.
-#include "ChannelDatabase.h"
+#include "ChannelDocument.h"
 #include "DefaultChannels.h"
 #include "jet/JetTestSupport.h"
 #include "support/ErrorOf.h"
@@ -19,12 +19,10 @@ namespace {
 const char* const kPath = "VorlekII.mdb";
 const char* const kBackup = "VorlekII.mdb.bak";
 
-// A name of the first satellite written through the window's queries.
-void PostSatelliteName(store::ChannelComponents& db, const std::u16string& name) {
-    db.ADOQ_SatList.MoveTo(0);
-    db.ADOQ_SatList.Edit();
-    db.ADOQ_SatListDescr.SetText(name);
-    db.ADOQ_SatList.Post();
+// A name of the first satellite written through the window's channel list.
+void PostSatelliteName(ui::ChannelDocument& db, const std::u16string& name) {
+    db.SetSatelliteName(0, name);
+    db.Write({channels::SatelliteRow(0)});
 }
 
 bool IsBackupFile(const std::string& path) {
@@ -45,8 +43,8 @@ private slots:
         jet::CreateDatabase(path.toStdString(), store::ChannelTables(true));
         const QByteArray original = jettest::ReadAll(path);
         {
-            store::ChannelComponents window;
-            window.OpenChannelDatabase(path.toStdString());
+            ui::ChannelDocument window;
+            window.Open(path.toStdString());
             QVERIFY(!QFile::exists(backup)); // reading alone copies nothing
             PostSatelliteName(window, u"Birinci");
             QCOMPARE(jettest::ReadAll(backup), original);
@@ -84,8 +82,8 @@ private slots:
         jet::CreateDatabase(kPath, store::ChannelTables(true), fs);
         const testing::FileBytes original = fs.Contents(kPath);
         fs.log.clear();
-        store::ChannelComponents window(store::Connection::JetOpener(fs));
-        window.OpenChannelDatabase(kPath);
+        ui::ChannelDocument window(ui::ChannelDocument::JetOpener(fs));
+        window.Open(kPath);
         PostSatelliteName(window, u"Yeni");
 
         const auto firstOther = std::find_if(fs.log.begin(), fs.log.end(), [](const FileOp& op) {
@@ -131,8 +129,8 @@ private slots:
             if (full && ofBackup && op.kind == failing)
                 throw os::FileError(os::FileProblem::NoSpace, "full in the test");
         };
-        store::ChannelComponents window(store::Connection::JetOpener(fs));
-        window.OpenChannelDatabase(kPath);
+        ui::ChannelDocument window(ui::ChannelDocument::JetOpener(fs));
+        window.Open(kPath);
 
         QCOMPARE(ErrorOf([&] { PostSatelliteName(window, u"Yeni"); }),
                  QStringLiteral("Cannot update.  Database or object is read-only. Its backup "
@@ -141,10 +139,10 @@ private slots:
         const auto files = fs.Snapshot();
         QCOMPARE(files.size(), std::size_t{2}); // the file and a backup: no journal, no half copy
         QCOMPARE(fs.Contents(kBackup), failing == FileOp::SyncFolder ? original : earlier);
-        QCOMPARE(window.ADOQ_SatList.State(), store::DataSetState::Edit);
+        QVERIFY(window.List().Editing(channels::SatelliteRow(0)));
 
         full = false;
-        window.ADOQ_SatList.Post();
+        window.Write({channels::SatelliteRow(0)});
         QCOMPARE(fs.Contents(kBackup), original);
         QVERIFY(fs.Contents(kPath) != original);
     }

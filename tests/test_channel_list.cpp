@@ -29,14 +29,14 @@ jet::NewTable& TableNamed(std::vector<jet::NewTable>& tables, const std::string&
 // The default list in memory, `change` applied to its tables before the file is made.
 struct ListFile {
     MemoryFileSystem fs;
-    std::unique_ptr<jet::Database> db;
+    std::unique_ptr<channels::DatabaseStore> opened;
 
     explicit ListFile(const std::function<void(std::vector<jet::NewTable>&)>& change = {}) {
         std::vector<jet::NewTable> tables = store::ChannelTables(true);
         if (change)
             change(tables);
         jet::CreateDatabase(kPath, tables, fs);
-        db = jet::Database::Open(kPath, fs);
+        opened = std::make_unique<channels::DatabaseStore>(jet::Database::Open(kPath, fs));
     }
     FileBytes Bytes() const { return fs.Contents(kPath); }
     // What a second program reading the file now gets.
@@ -69,7 +69,7 @@ private slots:
             tps[1][3] = jet::Value{};   // and a NULL frequency
             tps.erase(tps.begin() + 9); // SatID 2, ID 2
         });
-        const ChannelList list = ChannelList::Read(*file.db);
+        const ChannelList list = ChannelList::Read(*file.opened);
         QCOMPARE(list.SatelliteAt(0).name, std::optional<std::u16string>(u"Türksat 42E"));
         QVERIFY(list.SatelliteAt(1).present);
         QVERIFY(list.SatelliteAt(1).name != std::optional<std::u16string>(u"Second row of 2"));
@@ -91,7 +91,7 @@ private slots:
             ListFile file([](std::vector<jet::NewTable>& tables) {
                 TableNamed(tables, "T_SatList").columns[1].name = "descr";
             });
-            QCOMPARE(ChannelList::Read(*file.db).SatelliteAt(0).name,
+            QCOMPARE(ChannelList::Read(*file.opened).SatelliteAt(0).name,
                      std::optional<std::u16string>(u"Türksat 42E"));
         }
         const struct {
@@ -116,7 +116,7 @@ private slots:
                     row[c.column] = jet::Value{};
             });
             try {
-                ChannelList::Read(*file.db);
+                ChannelList::Read(*file.opened);
                 QFAIL(c.error);
             } catch (const jet::JetError& e) {
                 QCOMPARE(QString(e.what()), QString(c.error));
@@ -128,21 +128,21 @@ private slots:
     // field as the file had it; an edit back to the stored value writes nothing.
     void editsWrittenOnce() {
         ListFile file;
-        ChannelList list = ChannelList::Read(*file.db);
+        ChannelList list = ChannelList::Read(*file.opened);
         const FileBytes before = file.Bytes();
         list.SetSatelliteName(4, u"Astra 19.2E");
         list.SetTransponderNumber(9, TransponderField::Frequency, 12000);
         list.SetTransponderNumber(9, TransponderField::Polarisation, 0);
         QVERIFY(list.Edited(channels::SatelliteRow(4)));
         QCOMPARE(file.Bytes(), before);
-        QCOMPARE(file.ReadAfresh().SatelliteAt(4), ChannelList::Read(*file.db).SatelliteAt(4));
+        QCOMPARE(file.ReadAfresh().SatelliteAt(4), ChannelList::Read(*file.opened).SatelliteAt(4));
 
-        list.Write(*file.db, channels::SatelliteRow(4));
+        list.Write(*file.opened, channels::SatelliteRow(4));
         QVERIFY(!list.Edited(channels::SatelliteRow(4)));
         QVERIFY(list.Edited(channels::TransponderRow(9)));
         QCOMPARE(file.ReadAfresh().SatelliteAt(4).name,
                  std::optional<std::u16string>(u"Astra 19.2E"));
-        list.Write(*file.db);
+        list.Write(*file.opened);
         const ChannelList back = file.ReadAfresh();
         QCOMPARE(back.TransponderAt(9).frequency, std::optional<std::int32_t>(12000));
         QCOMPARE(back.TransponderAt(9).polarisation, std::optional<std::int32_t>(0));
@@ -153,7 +153,7 @@ private slots:
         const auto name = list.SatelliteAt(7).name;
         list.SetSatelliteName(7, u"Something else");
         list.SetSatelliteName(7, name);
-        list.Write(*file.db);
+        list.Write(*file.opened);
         QCOMPARE(file.Bytes(), written);
         QVERIFY(!list.AnyEdited());
     }
@@ -164,7 +164,7 @@ private slots:
         ListFile file([](std::vector<jet::NewTable>& tables) {
             TableNamed(tables, "T_TPList").rows[0][3] = jet::Value{std::int64_t{9750}};
         });
-        ChannelList list = ChannelList::Read(*file.db);
+        ChannelList list = ChannelList::Read(*file.opened);
         const struct {
             const char* name;
             std::function<void(ChannelList&)> edit;
@@ -213,8 +213,8 @@ private slots:
     // value. A read in between keeps the edit too, and says whether anything changed.
     void anotherProgramChangedTheRow() {
         ListFile file;
-        ChannelList list = ChannelList::Read(*file.db);
-        QVERIFY(!list.Reread(*file.db));
+        ChannelList list = ChannelList::Read(*file.opened);
+        QVERIFY(!list.Reread(*file.opened));
         list.SetSatelliteName(2, u"Mine");
         {
             const auto other = jet::Database::Open(kPath, file.fs);
@@ -222,11 +222,11 @@ private slots:
             const jet::Row row = other->ReadRows(sats)[2];
             other->UpdateRow(sats, row, {row.values[0], Text(u"Theirs")});
         }
-        QVERIFY(list.Reread(*file.db));
+        QVERIFY(list.Reread(*file.opened));
         QCOMPARE(list.SatelliteAt(2).name, std::optional<std::u16string>(u"Mine"));
         QCOMPARE(list.StoredSatellites()[2].name, std::optional<std::u16string>(u"Theirs"));
         try {
-            list.Write(*file.db);
+            list.Write(*file.opened);
             QFAIL("written over another program's change");
         } catch (const jet::JetError& e) {
             QCOMPARE(QString(e.what()), QString(jet::msg::kRowChanged));
@@ -236,7 +236,7 @@ private slots:
         list.Abandon(channels::SatelliteRow(2));
         QCOMPARE(list.SatelliteAt(2).name, std::optional<std::u16string>(u"Theirs"));
         list.SetSatelliteName(2, u"Mine again");
-        list.Write(*file.db);
+        list.Write(*file.opened);
         QCOMPARE(file.ReadAfresh().SatelliteAt(2).name,
                  std::optional<std::u16string>(u"Mine again"));
     }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 using vorlek::ui::CommandLine;
 using Action = vorlek::ui::CommandLine::Action;
@@ -114,8 +115,8 @@ private slots:
         ShownErrors shown;
         MainWindow form(nullptr, file);
         QCOMPARE(shown.texts, QStringList());
-        QCOMPARE(form.ADOQ_SatList.RecordCount(), 32);
-        QCOMPARE(form.ADOQ_TPList.RecordCount(), 256);
+        QCOMPARE(form.cxGrid1->SatelliteView()->model()->rowCount(), 32);
+        QVERIFY(form.Document().List().TransponderAt(255).present);
     }
 
     // Jet's message, then the way back to the default list, which works as it says.
@@ -131,7 +132,7 @@ private slots:
             const QString jet = "Could not find file '" + path + "'. ";
             QVERIFY2(shown.texts[0].startsWith(jet), qPrintable(shown.texts[0]));
             advice = shown.texts[0].mid(jet.size());
-            QVERIFY(!form.ADOQ_SatList.Active());
+            QVERIFY(!form.Document().IsOpen());
             QVERIFY(!QFile::exists(path)); // nothing is made behind the user's back
         }
         const QString run = QStringLiteral("run: ");
@@ -145,7 +146,7 @@ private slots:
         ShownErrors shown;
         MainWindow form(nullptr, file);
         QCOMPARE(shown.texts, QStringList());
-        QCOMPARE(form.ADOQ_SatList.RecordCount(), 32);
+        QCOMPARE(form.cxGrid1->SatelliteView()->model()->rowCount(), 32);
     }
 
     // In a folder that is not there the advice would fail as well: Jet's message alone.

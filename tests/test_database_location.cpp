@@ -1,7 +1,7 @@
 // Where the program finds its database when no file is named: the rule as a
 // table, then the program's own lookup started from real folders, writable
 // and not, with a home of the test's own.
-#include "ChannelDatabase.h"
+#include "ChannelDocument.h"
 #include "DatabaseLocation.h"
 #include "DefaultChannels.h"
 #include "support/ChannelFiles.h"
@@ -139,11 +139,10 @@ private slots:
         QVERIFY(QFile::exists(own));
 
         {
-            vorlek::store::ChannelComponents db;
-            db.OpenChannelDatabase(own.toStdString());
-            db.ADOQ_SatList.Edit();
-            db.ADOQ_SatListDescr.SetText(u"Benim uydum");
-            db.ADOQ_SatList.Post();
+            vorlek::ui::ChannelDocument db;
+            db.Open(own.toStdString());
+            db.SetSatelliteName(0, u"Benim uydum");
+            db.Write({vorlek::channels::SatelliteRow(0)});
         }
         QCOMPARE(m.Start(true), (QStringList{own, "Benim uydum"}));
 

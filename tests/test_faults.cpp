@@ -65,6 +65,15 @@ void EditFirstSatellite(MainWindow& form) {
     EditInGrid(form, -1, QStringLiteral("Yeni Uydu"));
 }
 
+// The first satellite's row is still being edited: neither written nor abandoned.
+bool SatelliteEditing(MainWindow& form) {
+    return form.Document().List().Editing(vorlek::channels::SatelliteRow(0));
+}
+
+std::u16string SatelliteName(MainWindow& form) {
+    return form.Document().List().SatelliteAt(0).name.value_or(u"");
+}
+
 const std::u16string kLongTPName(12, u'\u015E'); // Ş
 
 // Gives transponders the longest names, one after another, until the next
@@ -282,11 +291,11 @@ private slots:
         Settle();
         const QString refused = vorlek::jet::msg::kReadOnly;
         QCOMPARE(errors.texts, QStringList{refused});
-        QCOMPARE(form.ADOQ_SatList.State(), vorlek::store::DataSetState::Edit);
-        QCOMPARE(form.ADOQ_SatListDescr.AsText(), std::u16string(u"Yeni"));
+        QVERIFY(SatelliteEditing(form));
+        QCOMPARE(SatelliteName(form), std::u16string(u"Yeni"));
         if (end == "Escape") {
             Press(Qt::Key_Escape);
-            QCOMPARE(form.ADOQ_SatList.State(), vorlek::store::DataSetState::Browse);
+            QVERIFY(!SatelliteEditing(form));
             QCOMPARE(name.data().toString(), stored);
         }
         form.close();
@@ -339,7 +348,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(errors.texts.isEmpty());
-        QVERIFY(form.ADOQ_SatList.Active());
+        QVERIFY(form.Document().IsOpen());
         if (backedUp) {
             EditInGrid(form, 9, QStringLiteral("Önce"));
             QVERIFY(errors.texts.isEmpty());
@@ -364,11 +373,13 @@ private slots:
 
         QCOMPARE(errors.texts, QStringList{QString(message).replace("%1", db)});
         if (growing >= 0) {
-            QCOMPARE(form.ADOQ_TPList.State(), vorlek::store::DataSetState::Edit);
-            QCOMPARE(form.ADOQ_TPListDescr.AsText(), kLongTPName);
+            const int slot = growing; // the default list's rows stand in slot order
+            QVERIFY(form.Document().List().Editing(vorlek::channels::TransponderRow(slot)));
+            QCOMPARE(form.Document().List().TransponderAt(slot).name,
+                     std::optional<std::u16string>(kLongTPName));
         } else {
-            QCOMPARE(form.ADOQ_SatList.State(), vorlek::store::DataSetState::Edit);
-            QCOMPARE(form.ADOQ_SatListDescr.AsText(), std::u16string(u"Yeni Uydu"));
+            QVERIFY(SatelliteEditing(form));
+            QCOMPARE(SatelliteName(form), std::u16string(u"Yeni Uydu"));
         }
         QCOMPARE(FileBytes(db), before);
         // No half-made copy is left beside the file, and an earlier backup stays.
@@ -443,17 +454,17 @@ private slots:
         EditFirstSatellite(form);
         if (message.isEmpty()) {
             QVERIFY(errors.texts.isEmpty());
-            QCOMPARE(form.ADOQ_SatList.State(), vorlek::store::DataSetState::Browse);
+            QVERIFY(!SatelliteEditing(form));
         } else {
             QCOMPARE(errors.texts, QStringList{message});
-            QCOMPARE(form.ADOQ_SatList.State(), vorlek::store::DataSetState::Edit);
+            QVERIFY(SatelliteEditing(form));
         }
         QCOMPARE(FileBytes(db), after); // nothing written, least of all past its end
         if (change == "set") {
             // Escape abandons the edit and shows what the file holds now.
-            QCOMPARE(form.ADOQ_SatListDescr.AsText(), std::u16string(u"Yeni Uydu"));
+            QCOMPARE(SatelliteName(form), std::u16string(u"Yeni Uydu"));
             user_input::Press(Qt::Key_Escape);
-            QCOMPARE(form.ADOQ_SatList.State(), vorlek::store::DataSetState::Browse);
+            QVERIFY(!SatelliteEditing(form));
             QCOMPARE(form.cxGrid1->SatelliteView()->model()->index(0, 1).data().toString(),
                      QStringLiteral("Theirs"));
         }
@@ -486,7 +497,7 @@ private slots:
         MainWindow form(nullptr, db);
         const QString jet = QString::fromStdString(vorlek::jet::msg::CannotOpen(db.toStdString()));
         QCOMPARE(errors.texts, QStringList{jet + ' ' + reason.arg(db)});
-        QVERIFY(!form.ADOQ_SatList.Active());
+        QVERIFY(!form.Document().IsOpen());
     }
 
 private:
@@ -505,7 +516,7 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(form.Timer1->isActive(), kUploadMs);
         QTest::qWait(300); // a repeat still on its way
         QCOMPARE(form.cxPB_Sat->value(), 286);
-        QCOMPARE(form.Rx.RxCount, 0);
+        QCOMPARE(form.Upload().Reader().RxCount, 0);
         form.close();
         QVERIFY(errors.texts.isEmpty());
         QCOMPARE(meter.Stop(), testing::ExpectedMeterImage(db));

@@ -101,7 +101,7 @@ private slots:
         // A name typed in another satellite, not yet written.
         FocusCell(f.tree(), f.sat(3));
         Type("Yeni");
-        QCOMPARE(f.db->ADOQ_SatList.State(), DataSetState::Edit);
+        QVERIFY(f.editing(false, 3));
 
         bool driven = false;
         FillFromTheMenu(f, 0, [&](FillDialog* d) {

@@ -105,7 +105,7 @@ private slots:
             QVERIFY2(App()->errors.isEmpty(), qPrintable(App()->errors.join(';')));
             QCOMPARE(Focus(), table); // Enter leaves the focus on the cell
             QCOMPARE(table->currentIndex(), cell);
-            QCOMPARE(f.db->ADOQ_TPList.State(), DataSetState::Edit);
+            QVERIFY(!f.db->List().EditingRows().empty());
             QCOMPARE(table->model()->index(0, column).data(Qt::EditRole).toInt(), stored);
         }
         Press(Qt::Key_Down); // the row is written when the focus leaves it
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(App()->errors.isEmpty());
         QCOMPARE(f.file->writes, 0);
         QCOMPARE(f.storedNumber(0, kTPFrequency), 9750);
-        QCOMPARE(ReadTPRecord(*f.db, 0).frequency, 9750); // the frame clamps it to 10700
+        QCOMPARE(f.db->List().TransponderAt(0).frequency, std::optional<std::int32_t>(9750));
     }
 
     void refusedTextStaysWhenTheFocusLeaves() {

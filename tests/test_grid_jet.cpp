@@ -1,3 +1,4 @@
+#include "DatabaseLocation.h"
 #include "support/GridFixture.h"
 
 #include <QProcess>
@@ -43,8 +44,8 @@ private slots:
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         const std::string databasePath = file.toStdString();
 
-        auto db = std::make_unique<ChannelComponents>();
-        db->OpenChannelDatabase(databasePath);
+        auto db = std::make_unique<ChannelDocument>();
+        db->Open(databasePath);
         {
             QWidget window;
             window.resize(505, 673);
@@ -74,13 +75,11 @@ private slots:
         }
         db.reset();
 
-        ChannelComponents fresh;
-        fresh.OpenChannelDatabase(databasePath);
-        QVERIFY(
-            fresh.ADOQ_TPList.Locate({{&fresh.ADOQ_TPListSatID, 3}, {&fresh.ADOQ_TPListID, 2}}));
-        QCOMPARE(QString::fromStdU16String(fresh.ADOQ_TPListDescr.AsText()),
-                 QStringLiteral("Yeni TP"));
-        QCOMPARE(fresh.ADOQ_TPListFrequency.AsInteger(), 11250);
+        const channels::Transponder written =
+            channels::ChannelList::Read(*jet::Database::Open(databasePath))
+                .TransponderAt(*TPSlotOf(3, 2));
+        QCOMPARE(written.name, std::optional<std::u16string>(u"Yeni TP"));
+        QCOMPARE(written.frequency, std::optional<std::int32_t>(11250));
 
         const QString exporter = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
         if (exporter.isEmpty())

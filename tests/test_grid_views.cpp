@@ -1,3 +1,4 @@
+#include "ListFrames.h"
 #include "support/GridFixture.h"
 
 #include <QFontDatabase>
@@ -67,18 +68,15 @@ private slots:
         Press(Qt::Key_Down); // into the opened satellite's transponders
         QCOMPARE(Focus(), table);
         QCOMPARE(table->currentIndex().row(), 0);
-        QCOMPARE(f.db->ADOQ_TPList.RecNo(), 8);
         for (int i = 0; i < 7; ++i)
             Press(Qt::Key_Down);
         QCOMPARE(table->currentIndex().row(), 7);
         Press(Qt::Key_Down); // out, on to the next satellite
         QCOMPARE(Focus(), f.tree());
         QCOMPARE(f.tree()->currentIndex(), f.sat(2));
-        QCOMPARE(f.db->ADOQ_SatList.RecNo(), 2);
         Press(Qt::Key_Up); // back into the last transponder above
         QCOMPARE(Focus(), table);
         QCOMPARE(table->currentIndex().row(), 7);
-        QCOMPARE(f.db->ADOQ_SatList.RecNo(), 1);
         for (int i = 0; i < 8; ++i)
             Press(Qt::Key_Up);
         QCOMPARE(Focus(), f.tree());
@@ -203,27 +201,30 @@ private slots:
                  int(Qt::AlignHCenter));
     }
 
-    void uploadMovesFocusAndKeepsRowsExpanded() {
+    // The upload reads every slot of the list; the user's row, the opened satellites and a
+    // row being typed stay as they are, and nothing is written behind the user's back.
+    void anUploadLeavesTheUserWhereTheyAre() {
         Fixture f;
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         f.grid->SetExpanded(0, true);
         Settle();
         f.grid->SetExpanded(6, true);
         Settle();
-        for (int id : {5, 12}) {
-            f.db->ADOQ_SatList.DisableControls();
-            f.db->ADOQ_SatList.Locate({{&f.db->ADOQ_SatListID, id}});
-            QCOMPARE(f.tree()->currentIndex().row(), id == 5 ? 0 : 4); // frozen: not followed
-            f.db->ADOQ_SatList.EnableControls();
-            QCOMPARE(f.tree()->currentIndex().row(), id - 1);
-            QVERIFY(f.grid->IsExpanded(0));
-            QVERIFY(f.grid->IsExpanded(6));
-        }
-        f.db->ADOQ_TPList.DisableControls();
-        f.db->ADOQ_TPList.Locate({{&f.db->ADOQ_TPListSatID, 7}, {&f.db->ADOQ_TPListID, 3}});
-        f.db->ADOQ_TPList.EnableControls();
-        QCOMPARE(f.tps(6)->currentIndex().row(), 2);
+        QTableView* table = f.tps(6);
+        FocusCell(table, table->model()->index(2, kTPDescr));
+        Type("Yeni");
+        Press(Qt::Key_Return);
+        for (int slot = 0; slot < kSatSlots; ++slot)
+            QVERIFY(SatelliteFrame(f.db->List(), slot));
+        for (int slot = 0; slot < kTPSlots; ++slot)
+            QVERIFY(TransponderFrame(f.db->List(), slot));
+        Settle();
+        QCOMPARE(Focus(), table);
+        QCOMPARE(table->currentIndex().row(), 2);
+        QVERIFY(f.grid->IsExpanded(0));
         QVERIFY(f.grid->IsExpanded(6));
+        QVERIFY(f.editing(true, 6 * 8 + 2));
+        QCOMPARE(f.file->writes, 0);
         QVERIFY(App()->errors.isEmpty());
     }
 
@@ -263,8 +264,6 @@ private slots:
         for (int i = 0; i < 3; ++i)
             Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(f.tree()->model()->rowCount(), 32);
-        QCOMPARE(f.db->ADOQ_SatList.RecordCount(), 32);
-        QCOMPARE(f.db->ADOQ_TPList.RecordCount(), 256);
         if (inTable)
             QCOMPARE(f.tps(31)->model()->rowCount(), 8);
         f.grid->PostPendingEdits();
@@ -293,15 +292,17 @@ private slots:
     }
 
     void missingDatabaseLeavesTheGridEmpty() {
-        ChannelComponents db([](const std::string&) -> std::unique_ptr<TableFile> {
-            throw jet::JetError("Could not find file '/opt/vorlek/VorlekII.mdb'.");
-        });
+        ChannelDocument db(
+            [](const std::string&,
+               const jet::WarningHandler&) -> std::unique_ptr<channels::ChannelStore> {
+                throw jet::JetError("Could not find file '/opt/vorlek/VorlekII.mdb'.");
+            });
         QWidget window;
         auto* grid = new ChannelGrid(db, &window);
         grid->setGeometry(8, 40, 481, 585);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QVERIFY_THROWS_EXCEPTION(jet::JetError, db.OpenChannelDatabase("/opt/vorlek/VorlekII.mdb"));
+        QVERIFY_THROWS_EXCEPTION(jet::JetError, db.Open("/opt/vorlek/VorlekII.mdb"));
         QCOMPARE(grid->SatelliteView()->model()->rowCount(), 0);
         FocusCell(grid->SatelliteView(), {});
         Type("a");
@@ -356,10 +357,10 @@ private slots:
         QVERIFY2(family == "Verdana" || family == "DejaVu Sans" ||
                      !QFontDatabase::families().contains("Verdana"),
                  qPrintable(family));
-        QVERIFY(!f.grid->cxStyle4.Font->bold());
-        QCOMPARE(f.grid->cxGrid1Level1.Caption, QStringLiteral("Uydu Listesi"));
-        QCOMPARE(f.grid->cxGrid1Level4.Caption, QStringLiteral("TP Listesi"));
-        QCOMPARE(f.grid->cxGrid1Level4.Parent, &f.grid->cxGrid1Level1);
+        QVERIFY(!f.grid->transponderRow.Font->bold());
+        QCOMPARE(f.grid->satelliteLevel.Caption, QStringLiteral("Uydu Listesi"));
+        QCOMPARE(f.grid->transponderLevel.Caption, QStringLiteral("TP Listesi"));
+        QCOMPARE(f.grid->transponderLevel.Parent, &f.grid->satelliteLevel);
     }
 
     void screenshot() {

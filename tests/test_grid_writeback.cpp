@@ -18,7 +18,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         FocusCell(f.tree(), f.sat(0));
         Type("A");
-        QCOMPARE(f.db->ADOQ_SatList.State(), DataSetState::Edit); // the first keystroke
+        QVERIFY(f.editing(false, 0)); // the first keystroke
         Type("stra 19.2E");
         Press(Qt::Key_Return);
         QCOMPARE(f.sat(0).data().toString(), QStringLiteral("Astra 19.2E"));
@@ -27,7 +27,7 @@ private slots:
         QVERIFY(App()->errors.isEmpty());
         QCOMPARE(f.file->writes, 1);
         QCOMPARE(f.storedText("T_SatList", 0, 1), QStringLiteral("Astra 19.2E"));
-        QCOMPARE(f.db->ADOQ_SatList.RecNo(), 2);
+        QCOMPARE(f.tree()->currentIndex().row(), 2);
 
         // A transponder row moving to another one is written the same way.
         f.grid->SetExpanded(2, true);
@@ -73,17 +73,6 @@ private slots:
         QCOMPARE(nameSeenByClick, QStringLiteral("Hotbird"));
     }
 
-    void uploadMovingTheQueryWritesTheEditedRow() {
-        Fixture f;
-        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-        FocusCell(f.tree(), f.sat(0));
-        Type("Turksat");
-        Press(Qt::Key_Return);
-        QCOMPARE(ReadSatName(*f.db, 4), std::string("Sat5")); // moves the query, posting first
-        QCOMPARE(f.file->writes, 1);
-        QCOMPARE(f.storedText("T_SatList", 0, 1), QStringLiteral("Turksat"));
-    }
-
     void closingWithAnOpenEditorWritesIt() {
         Fixture f;
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
@@ -114,8 +103,7 @@ private slots:
         f.file->failNextWrite = "Disk or network error";
         Click(f.tree(), f.sat(2));
         QCOMPARE(App()->errors, QStringList{QStringLiteral("Disk or network error.")});
-        QCOMPARE(f.db->ADOQ_SatList.State(), DataSetState::Edit);
-        QCOMPARE(f.db->ADOQ_SatList.RecNo(), 0);
+        QVERIFY(f.editing(false, 0));
         QCOMPARE(f.tree()->currentIndex().row(), 0);
         QCOMPARE(f.sat(0).data().toString(), QStringLiteral("Eutelsat"));
         QCOMPARE(f.file->writes, 0);
@@ -174,8 +162,11 @@ private slots:
         Settle();
 
         QCOMPARE(App()->errors, QStringList{"Cannot update.  Database or object is read-only."});
-        const Query& query = transponder ? f.db->ADOQ_TPList : f.db->ADOQ_SatList;
-        QCOMPARE(query.State(), DataSetState::Edit);
+        const auto editing = [&] {
+            return !f.db->List().EditingRows().empty() &&
+                   f.db->List().EditingRows().front().transponder == transponder;
+        };
+        QVERIFY(editing());
         QCOMPARE(cell.data().toString(), QStringLiteral("Yeni"));
         QCOMPARE(Focus(), view);
         QCOMPARE(view->currentIndex().row(), cell.row());
@@ -183,7 +174,7 @@ private slots:
 
         Settle();
         Press(Qt::Key_Escape);
-        QCOMPARE(query.State(), DataSetState::Browse);
+        QVERIFY(!editing());
         QCOMPARE(cell.data().toString(), stored);
         Click(f.tree(), f.sat(4));
         QTest::mouseClick(f.upload, Qt::LeftButton);

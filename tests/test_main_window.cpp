@@ -34,7 +34,7 @@ private slots:
             [&](const vorlek::ui::ErrorBoxContent& c) { shown << c.text; });
         {
             MainWindow form;
-            QVERIFY(!form.ADOQ_SatList.Active());
+            QVERIFY(!form.Document().IsOpen());
         }
         vorlek::ui::SetErrorBoxPresenter([](const vorlek::ui::ErrorBoxContent&) {});
         QDir::setCurrent(previous);

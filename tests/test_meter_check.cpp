@@ -3,13 +3,13 @@
 // window leaves in the meter exactly what they say - and, where they say
 // nothing, what the file holds.
 #include "Application.h"
+#include "ChannelList.h"
 #include "DefaultChannels.h"
 #include "FindingLine.h"
 #include "GridModels.h"
 #include "MainWindow.h"
 #include "Meter.h"
 #include "PtyPair.h"
-#include "UploadRows.h"
 #include "Utf.h"
 #include "codepage.h"
 #include "jet/JetTestSupport.h"
@@ -213,10 +213,13 @@ private slots:
         std::vector<jet::Row> sats, tps;
         {
             auto db = jet::Database::Open(path.toStdString());
-            const store::UploadRows rows = store::ReadUploadRows(*db);
-            findings = MeterFindings(rows.list);
-            satRecords = rows.satRecords;
-            tpRecords = rows.tpRecords;
+            const channels::ChannelList list = channels::ChannelList::Read(*db);
+            findings = MeterFindings(list);
+            // The grid's records are the slots the file holds.
+            for (int s = 0; s < kSatSlots; ++s)
+                satRecords[static_cast<std::size_t>(s)] = list.SatelliteAt(s).present ? s : -1;
+            for (int t = 0; t < kTPSlots; ++t)
+                tpRecords[static_cast<std::size_t>(t)] = list.TransponderAt(t).present ? t : -1;
             sats = db->ReadRows(db->Table("T_SatList"));
             tps = db->ReadRows(db->Table("T_TPList"));
         }
@@ -313,7 +316,9 @@ private slots:
     // another row; abandoning an edit takes its marker away.
     void markersFollowEdits() {
         QTemporaryDir dir;
-        testing::CreateChannelFile(dir.path());
+        auto tables = store::ChannelTables(true);
+        Row(TableNamed(tables, "T_TPList"), {1, 3})[4] = jet::Value{}; // as another program left it
+        jet::CreateDatabase(dir.filePath("VorlekII.mdb").toStdString(), tables);
         ShownErrors errors;
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
@@ -329,7 +334,7 @@ private slots:
 
         set(satellites, 0, 1, QString());
         QCOMPARE(note(satellites, 0, 1), QStringLiteral("sent as SAT01"));
-        form.ADOQ_SatList.Cancel();
+        form.Document().Abandon(channels::SatelliteRow(0));
         QCOMPARE(note(satellites, 0, 1), QString());
 
         const QVariant first = tps->index(0, 3).data(Qt::EditRole);
@@ -338,8 +343,9 @@ private slots:
         QCOMPARE(note(tps, 1, 3), QStringLiteral("the same channel as transponder 1"));
         set(tps, 0, 3, 12000); // the first moves: the second is a channel of its own again
         QCOMPARE(note(tps, 1, 3), QString());
-        set(tps, 2, 4, QVariant());
         QCOMPARE(note(tps, 2, 4), QStringLiteral("empty: sent as H"));
+        set(tps, 2, 4, 1); // the editor takes no empty polarisation, but mends one
+        QCOMPARE(note(tps, 2, 4), QString());
         QVERIFY(errors.texts.isEmpty());
         form.close();
     }

@@ -10,8 +10,8 @@
 // repaint of the grid with the first satellite opened.
 #include "../common/BenchSupport.h"
 #include "../common/ProgramSupport.h"
+#include "ListFrames.h"
 #include "MeterView.h"
-#include "UploadRows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     const int at = args.indexOf(QStringLiteral("--runs"));
     const int runs = at > 0 && at + 1 < args.size() ? args[at + 1].toInt() : 300;
-    std::printf("%-8s %9s %13s %13s %13s\n", "list", "findings", "check us", "release us",
+    std::printf("%-8s %9s %13s %13s %13s\n", "list", "findings", "check us", "frame us",
                 "repaint us");
     for (const bool values : {true, false}) {
         QTemporaryDir dir;
@@ -52,16 +52,16 @@ int main(int argc, char** argv) {
         if (!QTest::qWaitForWindowExposed(&form))
             return 1;
         std::size_t findings = 0;
-        const double check = MedianMicroseconds(runs, [&] {
-            findings = vorlek::MeterFindings(vorlek::store::ReadUploadRows(form)->list).size();
-        });
-        const double release = MedianMicroseconds(runs, [&] {
-            form.ADOQ_TPList.DisableControls();
-            form.ADOQ_TPList.EnableControls();
+        const double check = MedianMicroseconds(
+            runs, [&] { findings = vorlek::MeterFindings(form.Document().List()).size(); });
+        int slot = 0;
+        const double frame = MedianMicroseconds(runs, [&] {
+            (void)vorlek::TransponderFrame(form.Document().List(), slot);
+            slot = (slot + 1) % vorlek::kTPSlots;
         });
         const double repaint = MedianMicroseconds(runs, [&] { form.cxGrid1->grab(); });
         std::printf("%-8s %9zu %13.1f %13.1f %13.1f\n", values ? "default" : "NULL", findings,
-                    check, release, repaint);
+                    check, frame, repaint);
     }
     return 0;
 }

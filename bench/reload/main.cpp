@@ -6,7 +6,7 @@
 //
 // --rounds N  checks and readings of each kind (default 200)
 // --dir DIR   where the database file goes (default: the system's temporary folder)
-#include "ChannelDatabase.h"
+#include "ChannelList.h"
 #include "Database.h"
 #include "DefaultChannels.h"
 #include "FileChangeCheck.h"
@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
         (dir / ("bench-reload-" + std::to_string(::getpid()) + ".mdb")).string();
     jet::CreateDatabase(path, store::ChannelTables(true));
 
-    store::ChannelComponents window;
-    window.OpenChannelDatabase(path);
+    channels::DatabaseStore file(jet::Database::Open(path));
+    channels::ChannelList window = channels::ChannelList::Read(file);
     store::FileChangeCheck check(os::SystemFileSystem(), path);
     check.Reading();
     auto other = jet::Database::Open(path);
@@ -80,10 +80,10 @@ int main(int argc, char** argv) {
         after[3] = std::int64_t{10700 + i % 2000};
         other->UpdateRow(tps, row, after);
     };
-    const auto rereads = Timed(rounds, anotherProgramWrites,
-                               [&] { allSeen = window.RereadChannelDatabase() && allSeen; });
+    const auto rereads =
+        Timed(rounds, anotherProgramWrites, [&] { allSeen = window.Reread(file) && allSeen; });
     const auto unchanged =
-        Timed(rounds, nothing, [&] { allSeen = !window.RereadChannelDatabase() && allSeen; });
+        Timed(rounds, nothing, [&] { allSeen = !window.Reread(file) && allSeen; });
     std::filesystem::remove(path);
 
     const double checkMs = Median(checks), rereadMs = Median(rereads), sameMs = Median(unchanged);

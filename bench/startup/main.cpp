@@ -30,7 +30,7 @@ void Phase(const char* name) {
 int Child(const QString& meterProgram) {
     MainWindow form;
     Phase("window");
-    if (!form.ADOQ_SatList.Active()) {
+    if (!form.Document().IsOpen()) {
         std::printf("database not open\n");
         return 1;
     }

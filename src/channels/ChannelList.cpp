@@ -129,6 +129,14 @@ ChannelList::ChannelList(const Satellites& satellites, const Transponders& trans
 }
 
 ChannelList ChannelList::Read(const jet::Database& db) {
+    return ReadFrom(db);
+}
+
+ChannelList ChannelList::Read(const ChannelStore& store) {
+    return ReadFrom(store);
+}
+
+template <typename Source> ChannelList ChannelList::ReadFrom(const Source& db) {
     std::array<Table, 3> tables;
     const ChannelTable* rules[] = {&store::kSatListRules, &store::kTPListRules,
                                    &store::kPolTypeRules};
@@ -226,7 +234,7 @@ const jet::Row* ChannelList::RowOf(RowKey row) const {
     return index < 0 ? nullptr : &TableOf(row).rows[static_cast<std::size_t>(index)];
 }
 
-ChannelList::Base& ChannelList::BeginEdit(RowKey row) {
+ChannelList::Base& ChannelList::EditOf(RowKey row) {
     CheckSlot(row);
     if (const auto it = edits_.find(row); it != edits_.end())
         return it->second;
@@ -237,6 +245,13 @@ ChannelList::Base& ChannelList::BeginEdit(RowKey row) {
     Base base{*read, row.transponder ? Satellite{} : stored_[s],
               row.transponder ? storedTps_[s] : Transponder{}};
     return edits_.emplace(row, std::move(base)).first->second;
+}
+
+void ChannelList::BeginEdit(RowKey row) {
+    if (!Editing(row)) {
+        EditOf(row);
+        ++revision_;
+    }
 }
 
 void ChannelList::Check(const FieldRule& rule, const jet::Value& value,
@@ -251,14 +266,14 @@ void ChannelList::Check(const FieldRule& rule, const jet::Value& value,
 }
 
 void ChannelList::SetSatelliteName(int slot, std::optional<std::u16string> name) {
-    const Base& base = BeginEdit(SatelliteRow(slot));
+    const Base& base = EditOf(SatelliteRow(slot));
     Check(store::kSatListRules.fields[kSatName], ValueOf(name), ValueOf(base.satellite.name));
     satellites_[static_cast<std::size_t>(slot)].name = std::move(name);
     ++revision_;
 }
 
 void ChannelList::SetTransponderName(int slot, std::optional<std::u16string> name) {
-    const Base& base = BeginEdit(TransponderRow(slot));
+    const Base& base = EditOf(TransponderRow(slot));
     Check(store::kTPListRules.fields[kTpName], ValueOf(name), ValueOf(base.transponder.name));
     transponders_[static_cast<std::size_t>(slot)].name = std::move(name);
     ++revision_;
@@ -268,7 +283,7 @@ void ChannelList::SetTransponderNumber(int slot, TransponderField field,
                                        std::optional<std::int32_t> value) {
     if (field == TransponderField::Name)
         throw std::invalid_argument("a transponder's name is not a number");
-    Base& base = BeginEdit(TransponderRow(slot));
+    Base& base = EditOf(TransponderRow(slot));
     Check(store::kTPListRules.fields[FieldOf(field)], ValueOf(value),
           ValueOf(NumberIn(base.transponder, field)));
     NumberIn(transponders_[static_cast<std::size_t>(slot)], field) = value;
@@ -282,6 +297,13 @@ bool ChannelList::Edited(RowKey row) const {
     const auto s = static_cast<std::size_t>(row.slot);
     return row.transponder ? transponders_[s] != it->second.transponder
                            : satellites_[s] != it->second.satellite;
+}
+
+std::vector<RowKey> ChannelList::EditingRows() const {
+    std::vector<RowKey> rows;
+    for (const auto& [row, base] : edits_)
+        rows.push_back(row);
+    return rows;
 }
 
 bool ChannelList::AnyEdited() const {
@@ -328,20 +350,17 @@ jet::RowChange ChannelList::ChangeOf(RowKey row, const Base& base) const {
     return change;
 }
 
-void ChannelList::Write(jet::Database& db) {
-    std::vector<RowKey> rows;
-    for (const auto& [row, base] : edits_)
-        rows.push_back(row);
-    WriteRows(db, rows);
+void ChannelList::Write(ChannelStore& store) {
+    WriteRows(store, EditingRows());
 }
 
-void ChannelList::Write(jet::Database& db, RowKey row) {
+void ChannelList::Write(ChannelStore& store, RowKey row) {
     CheckSlot(row);
     if (edits_.count(row))
-        WriteRows(db, {row});
+        WriteRows(store, {row});
 }
 
-void ChannelList::WriteRows(jet::Database& db, const std::vector<RowKey>& rows) {
+void ChannelList::WriteRows(ChannelStore& store, const std::vector<RowKey>& rows) {
     std::vector<jet::RowChange> changes;
     std::vector<RowKey> changed;
     for (const RowKey row : rows) {
@@ -351,11 +370,11 @@ void ChannelList::WriteRows(jet::Database& db, const std::vector<RowKey>& rows) 
         changed.push_back(row);
     }
     try {
-        db.UpdateRows(changes);
+        store.UpdateRows(changes);
     } catch (const jet::JetError& e) {
         if (std::string_view(e.what()) == jet::msg::kRowChanged) {
             try {
-                Reread(db);
+                Reread(store);
             } catch (...) {
                 // The refusal is the error to report; a reading that fails adds nothing to it.
             }
@@ -382,8 +401,8 @@ void ChannelList::WriteRows(jet::Database& db, const std::vector<RowKey>& rows) 
     ++revision_;
 }
 
-bool ChannelList::Reread(const jet::Database& db) {
-    ChannelList fresh = Read(db);
+bool ChannelList::Reread(const ChannelStore& store) {
+    ChannelList fresh = Read(store);
     const bool changed = !SameRows(sat_.rows, fresh.sat_.rows) ||
                          !SameRows(tp_.rows, fresh.tp_.rows) ||
                          !SameRows(pol_.rows, fresh.pol_.rows);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ChannelFields.h"
+#include "ChannelStore.h"
 #include "RecordFrames.h"
 #include "jet/Database.h"
 
@@ -81,6 +82,7 @@ public:
     // key. Throws JetError when the file is not a channel database (a table or field missing,
     // or a field of another type than its values need).
     static ChannelList Read(const jet::Database& db);
+    static ChannelList Read(const ChannelStore& store);
 
     // The values as edited, where a row has unwritten edits.
     const Satellite& SatelliteAt(int slot) const;
@@ -97,9 +99,16 @@ public:
     void SetTransponderName(int slot, std::optional<std::u16string> name);
     void SetTransponderNumber(int slot, TransponderField field, std::optional<std::int32_t> value);
 
+    // Begins an edit of the row with its values as they are: an editor opened on it. Throws
+    // std::out_of_range for a slot the file lacks.
+    void BeginEdit(RowKey row);
     // Whether the row's values differ from the ones read.
     bool Edited(RowKey row) const;
     bool AnyEdited() const;
+    // An edit was begun on the row (a value set, perhaps back to the stored one) and has been
+    // neither written nor abandoned.
+    bool Editing(RowKey row) const { return edits_.count(row) != 0; }
+    std::vector<RowKey> EditingRows() const;
     // The stored values come back.
     void Abandon(RowKey row);
 
@@ -107,12 +116,12 @@ public:
     // Throws JetError, the edits kept: where another program changed a row meanwhile ("Row
     // cannot be located for updating"), the list first reads the file again, so that abandoning
     // the edit shows what the file holds now.
-    void Write(jet::Database& db);
-    void Write(jet::Database& db, RowKey row);
+    void Write(ChannelStore& store);
+    void Write(ChannelStore& store, RowKey row);
 
     // Reads the file again; edits stay, still compared with the values they began from, so that
     // their write finds a change another program made. Returns whether a stored value changed.
-    bool Reread(const jet::Database& db);
+    bool Reread(const ChannelStore& store);
 
     // Changes whenever a value the list returns may have changed.
     std::uint64_t Revision() const { return revision_; }
@@ -135,11 +144,12 @@ private:
     void Take(std::array<Table, 3> tables);
     const jet::Row* RowOf(RowKey row) const;
     const Table& TableOf(RowKey row) const { return row.transponder ? tp_ : sat_; }
-    Base& BeginEdit(RowKey row);
+    Base& EditOf(RowKey row);
     void Check(const store::FieldRule& rule, const jet::Value& value,
                const jet::Value& stored) const;
     jet::RowChange ChangeOf(RowKey row, const Base& base) const;
-    void WriteRows(jet::Database& db, const std::vector<RowKey>& rows);
+    void WriteRows(ChannelStore& store, const std::vector<RowKey>& rows);
+    template <typename Source> static ChannelList ReadFrom(const Source& source);
 
     Table sat_, tp_, pol_;
     Satellites stored_{}; // as read

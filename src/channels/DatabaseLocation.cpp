@@ -1,7 +1,5 @@
 #include "DatabaseLocation.h"
 
-#include "ChannelDatabase.h"
-
 namespace vorlek::store {
 
 DatabaseChoice ChooseDatabase(const std::optional<std::string>& namedFile,

@@ -9,6 +9,8 @@
 // default list is placed the first time.
 namespace vorlek::store {
 
+inline constexpr const char* kDatabaseFileName = "VorlekII.mdb";
+
 struct DatabasePlaces {
     std::string programDir; // with its trailing separator
     bool fileBesideProgram = false;

@@ -20,33 +20,26 @@
 #include <QVBoxLayout>
 
 namespace vorlek::ui {
-namespace {
 
-std::int32_t KeyOf(const store::Query& q, int record, const store::Field& field) {
-    const auto* n = std::get_if<std::int64_t>(&q.ValueAt(record, field));
-    return n ? static_cast<std::int32_t>(*n) : 0;
-}
-
-} // namespace
-
-ChannelGrid::ChannelGrid(store::ChannelComponents& db, QWidget* parent)
-    : QWidget(parent), db_(db), style_(QStyleFactory::create(QStringLiteral("Fusion"))) {
-    setObjectName(QStringLiteral("cxGrid1"));
+ChannelGrid::ChannelGrid(ChannelDocument& document, QWidget* parent)
+    : QWidget(parent), document_(document),
+      style_(QStyleFactory::create(QStringLiteral("Fusion"))) {
+    setObjectName(QStringLiteral("channelGrid"));
     SetUpStyles();
     SetUpColumns();
-    // Before the models: it follows the queries first, so a row's notes are new when drawn.
-    const auto* notes = new MeterNotes(db_, cxGrid1DBTableView2, this);
-    cxGrid1DBTableView1.Notes = notes;
-    cxGrid1DBTableView2.Notes = notes;
-    cxGrid1Level1 = {QStringLiteral("cxGrid1Level1"), QStringLiteral("Uydu Listesi"),
-                     &cxGrid1DBTableView1, nullptr};
-    cxGrid1Level4 = {QStringLiteral("cxGrid1Level4"), QStringLiteral("TP Listesi"),
-                     &cxGrid1DBTableView2, &cxGrid1Level1};
+    // Before the models: it follows the document first, so a row's notes are new when drawn.
+    const auto* notes = new MeterNotes(document_, transponders, this);
+    satellites.Notes = notes;
+    transponders.Notes = notes;
+    satelliteLevel = {QStringLiteral("satelliteLevel"), QStringLiteral("Uydu Listesi"), &satellites,
+                      nullptr};
+    transponderLevel = {QStringLiteral("transponderLevel"), QStringLiteral("TP Listesi"),
+                        &transponders, &satelliteLevel};
 
-    master_ = new MasterModel(cxGrid1DBTableView1, this);
+    master_ = new MasterModel(satellites, this);
     master_->DetailHeight = [this](int record) { return DetailHeight(record); };
     tree_ = new MasterView(*this, master_, NewDelegate(), style_.get(), this);
-    tree_->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    tree_->setObjectName(QStringLiteral("satellites"));
     tree_->setAccessibleName(tr("Channel list"));
     tree_->setAccessibleDescription(
         tr("Satellites: + opens a satellite's transponders, - closes them; F2 edits a cell."));
@@ -55,7 +48,6 @@ ChannelGrid::ChannelGrid(store::ChannelComponents& db, QWidget* parent)
     layout->addWidget(tree_);
     setFocusProxy(tree_);
 
-    connect(master_, &GridModel::CurrentRecordChanged, this, &ChannelGrid::FollowSatellite);
     connect(master_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { details_.clear(); });
     connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         RunShowingErrors([&] { EnsureDetail(master_->RecordOf(index)); });
@@ -70,117 +62,115 @@ ChannelGrid::ChannelGrid(store::ChannelComponents& db, QWidget* parent)
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { RunShowingErrors([&] { ShowSatelliteMenu(pos); }); });
-    tpSubscription_ = db_.ADOQ_TPList.Subscribe([this](store::DataEvent e) {
-        if (e == store::DataEvent::DataSetChanged || e == store::DataEvent::Scrolled)
-            FollowTransponder(db_.ADOQ_TPList.Active() ? db_.ADOQ_TPList.RecNo() : -1);
-    });
+    connect(&document_, &ChannelDocument::Reset, this, &ChannelGrid::ListReset);
     qApp->installEventFilter(this);
-    if (db_.ADOQ_SatList.Active())
-        FollowSatellite(db_.ADOQ_SatList.RecNo());
+    FollowSatellite(currentSat_);
 }
 
-ChannelGrid::~ChannelGrid() {
-    db_.ADOQ_TPList.Unsubscribe(tpSubscription_);
+ChannelGrid::~ChannelGrid() = default;
+
+void ChannelGrid::ListReset() {
+    for (const auto& [satRecord, view] : details_) {
+        if (view && view->Model())
+            view->Model()->Refresh();
+    }
+    master_->Refresh();
+    FollowSatellite(currentSat_);
+    FollowTransponder(currentTp_);
 }
 
 void ChannelGrid::SetUpStyles() {
     const QFont bold = GridFont(11, true);
-    cxStyle1.Color = QColor(255, 255, 215);
-    cxStyle1.Font = bold;
-    cxStyle2.Color = QColor(223, 255, 223);
-    cxStyle2.Font = bold;
-    cxStyle3.TextColor = QColor(Qt::red);
-    cxStyle4.Color = QColor(236, 236, 255);
-    cxStyle4.Font = GridFont(11, false);
-    cxStyle5.Color = QColor(Qt::white);
-    cxStyleRepository1.Styles = {&cxStyle1, &cxStyle2, &cxStyle3, &cxStyle4, &cxStyle5};
+    oddSatelliteRow.Color = QColor(255, 255, 215);
+    oddSatelliteRow.Font = bold;
+    evenSatelliteRow.Color = QColor(223, 255, 223);
+    evenSatelliteRow.Font = bold;
+    numberColumn.TextColor = QColor(Qt::red);
+    transponderRow.Color = QColor(236, 236, 255);
+    transponderRow.Font = GridFont(11, false);
+    transponderName.Color = QColor(Qt::white);
+    styles.Styles = {&oddSatelliteRow, &evenSatelliteRow, &numberColumn, &transponderRow,
+                     &transponderName};
 }
 
 void ChannelGrid::SetUpColumns() {
-    auto& c = cxGrid1DBTableView1ID;
-    c.Name = QStringLiteral("cxGrid1DBTableView1ID");
+    auto& c = satelliteNumber;
+    c.Name = QStringLiteral("satelliteNumber");
     c.Caption = tr("No", "the satellite's number");
-    c.Field = &db_.ADOQ_SatListID;
+    c.Field = ListField::SatelliteNumber;
     c.Width = 24;
     c.MinWidth = 24;
     c.Alignment = Qt::AlignCenter;
-    c.Style = &cxStyle3;
+    c.Style = &numberColumn;
 
-    auto& d = cxGrid1DBTableView1Descr;
-    d.Name = QStringLiteral("cxGrid1DBTableView1Descr");
+    auto& d = satelliteName;
+    d.Name = QStringLiteral("satelliteName");
     d.Caption = QStringLiteral("Uydu");
     d.AccessibleName = tr("Satellite");
-    d.Field = &db_.ADOQ_SatListDescr;
+    d.Field = ListField::SatelliteName;
     d.Editor = ColumnEditor::Text;
     d.Width = 303;
-    d.MaxLength = 16;
+    d.MaxLength = static_cast<int>(kSatNameSize);
 
-    cxGrid1DBTableView1.Name = QStringLiteral("cxGrid1DBTableView1");
-    cxGrid1DBTableView1.DataSource = &db_.DS_SatList;
-    cxGrid1DBTableView1.Columns = {&cxGrid1DBTableView1ID, &cxGrid1DBTableView1Descr};
-    cxGrid1DBTableView1.EvenRowStyle = &cxStyle2;
-    cxGrid1DBTableView1.OddRowStyle = &cxStyle1;
+    satellites.Name = QStringLiteral("satellites");
+    satellites.Document = &document_;
+    satellites.Columns = {&satelliteNumber, &satelliteName};
+    satellites.EvenRowStyle = &evenSatelliteRow;
+    satellites.OddRowStyle = &oddSatelliteRow;
 
-    auto& satId = cxGrid1DBTableView2SatID;
-    satId.Name = QStringLiteral("cxGrid1DBTableView2SatID");
+    auto& satId = transponderSatellite;
+    satId.Name = QStringLiteral("transponderSatellite");
     satId.Caption = tr("SatID");
-    satId.Field = &db_.ADOQ_TPListSatID;
+    satId.Field = ListField::TransponderSatellite;
     satId.Visible = false;
     satId.Width = 0;
 
-    auto& id = cxGrid1DBTableView2ID;
-    id.Name = QStringLiteral("cxGrid1DBTableView2ID");
+    auto& id = transponderNumber;
+    id.Name = QStringLiteral("transponderNumber");
     id.Caption = tr("No", "the transponder's number");
-    id.Field = &db_.ADOQ_TPListID;
+    id.Field = ListField::TransponderNumber;
     id.Width = 20;
     id.Alignment = Qt::AlignRight | Qt::AlignVCenter;
-    id.Style = &cxStyle3;
+    id.Style = &numberColumn;
 
-    auto& name = cxGrid1DBTableView2Descr;
-    name.Name = QStringLiteral("cxGrid1DBTableView2Descr");
+    auto& name = transponderNameColumn;
+    name.Name = QStringLiteral("transponderName");
     name.Caption = tr("Name");
-    name.Field = &db_.ADOQ_TPListDescr;
+    name.Field = ListField::TransponderName;
     name.Editor = ColumnEditor::Text;
     name.Width = 109;
-    name.MaxLength = 12;
-    name.Style = &cxStyle5;
+    name.MaxLength = static_cast<int>(kTPNameSize);
+    name.Style = &transponderName;
 
-    auto& frequency = cxGrid1DBTableView2Frequency;
-    frequency.Name = QStringLiteral("cxGrid1DBTableView2Frequency");
+    frequency.Name = QStringLiteral("frequency");
     frequency.Caption = tr("Frequency");
-    frequency.Field = &db_.ADOQ_TPListFrequency;
+    frequency.Field = ListField::Frequency;
     frequency.Editor = ColumnEditor::Number;
     frequency.Width = 90;
     frequency.Alignment = Qt::AlignRight | Qt::AlignVCenter;
     frequency.Number = NumberRules{kMinFrequency, kMaxFrequency, u" MHz", true};
 
-    auto& polarisation = cxGrid1DBTableView2Polarisation;
-    polarisation.Name = QStringLiteral("cxGrid1DBTableView2Polarisation");
+    polarisation.Name = QStringLiteral("polarisation");
     polarisation.Caption = tr("Polarisation");
-    polarisation.Field = &db_.ADOQ_TPListPolarisation;
+    polarisation.Field = ListField::Polarisation;
     polarisation.Editor = ColumnEditor::Lookup;
     polarisation.Width = 80;
     polarisation.Alignment = Qt::AlignCenter;
-    polarisation.LookupSource = &db_.DS_PolType;
-    polarisation.KeyField = &db_.ADOQ_PolTypeID;
-    polarisation.ListField = &db_.ADOQ_PolTypeDescr;
 
-    auto& symbolRate = cxGrid1DBTableView2SymbolRate;
-    symbolRate.Name = QStringLiteral("cxGrid1DBTableView2SymbolRate");
+    symbolRate.Name = QStringLiteral("symbolRate");
     symbolRate.Caption = tr("Symbol rate");
-    symbolRate.Field = &db_.ADOQ_TPListSymbolRate;
+    symbolRate.Field = ListField::SymbolRate;
     symbolRate.Editor = ColumnEditor::Number;
     symbolRate.Width = 80;
     symbolRate.Alignment = Qt::AlignRight | Qt::AlignVCenter;
     symbolRate.Number = NumberRules{kMinSymbolRate, kMaxSymbolRate, u" KB", false};
 
-    cxGrid1DBTableView2.Name = QStringLiteral("cxGrid1DBTableView2");
-    cxGrid1DBTableView2.DataSource = &db_.DS_TPList;
-    cxGrid1DBTableView2.Columns = {&satId, &id, &name, &frequency, &polarisation, &symbolRate};
-    cxGrid1DBTableView2.EvenRowStyle = &cxStyle4;
-    cxGrid1DBTableView2.OddRowStyle = &cxStyle4;
-    cxGrid1DBTableView2.DetailKey = &db_.ADOQ_TPListSatID;
-    cxGrid1DBTableView2.MasterKey = &db_.ADOQ_SatListID;
+    transponders.Name = QStringLiteral("transponders");
+    transponders.Document = &document_;
+    transponders.Transponders = true;
+    transponders.Columns = {&satId, &id, &name, &frequency, &polarisation, &symbolRate};
+    transponders.EvenRowStyle = &transponderRow;
+    transponders.OddRowStyle = &transponderRow;
 }
 
 QTreeView* ChannelGrid::SatelliteView() const {
@@ -205,11 +195,10 @@ DetailView* ChannelGrid::EnsureDetail(int satRecord) {
         return nullptr;
     if (const auto it = details_.find(satRecord); it != details_.end() && it->second)
         return it->second;
-    const std::int32_t key = KeyOf(db_.ADOQ_SatList, satRecord, db_.ADOQ_SatListID);
-    auto* view = new DetailView(*this, new DetailModel(cxGrid1DBTableView2, key), NewDelegate(),
+    auto* view = new DetailView(*this, new DetailModel(transponders, satRecord), NewDelegate(),
                                 style_.get(), satRecord);
-    view->setObjectName(QStringLiteral("cxGrid1DBTableView2"));
-    view->setAccessibleName(tr("Transponders of satellite %1").arg(key));
+    view->setObjectName(QStringLiteral("transponders"));
+    view->setAccessibleName(tr("Transponders of satellite %1").arg(SatKey(satRecord)));
     details_[satRecord] = view;
     tree_->setIndexWidget(master_->DetailIndex(satRecord), view);
     return view;
@@ -220,34 +209,43 @@ int ChannelGrid::DetailHeight(int satRecord) const {
     if (const auto it = details_.find(satRecord);
         it != details_.end() && it->second && it->second->Model()) {
         rows = it->second->Model()->rowCount();
-    } else if (db_.ADOQ_TPList.Active() && db_.ADOQ_SatList.Active()) {
-        const std::int32_t key = KeyOf(db_.ADOQ_SatList, satRecord, db_.ADOQ_SatListID);
-        for (int r = 0; r < db_.ADOQ_TPList.RecordCount(); ++r)
-            rows += KeyOf(db_.ADOQ_TPList, r, db_.ADOQ_TPListSatID) == key;
+    } else if (IsSatSlot(satRecord)) {
+        for (int t = satRecord * kTPsPerSat; t < (satRecord + 1) * kTPsPerSat; ++t)
+            rows += document_.List().TransponderAt(t).present;
     }
     const int frame = 2;
-    return std::max(rows, 1) * GridDelegate::RowHeight(*cxStyle4.Font) + frame;
+    return std::max(rows, 1) * GridDelegate::RowHeight(*transponderRow.Font) + frame;
 }
 
+// Moving onto a row writes every other row being edited, as leaving it would.
 void ChannelGrid::MasterRowFocused(const QModelIndex& index) {
     const int record = master_->RecordOf(index);
-    if (following_ || record < 0 || !db_.ADOQ_SatList.Active())
+    if (following_ || record < 0 || !document_.IsOpen())
         return;
-    WritingRows([&] {
-        if (db_.ADOQ_TPList.Active())
-            db_.ADOQ_TPList.Post();
-        db_.ADOQ_SatList.MoveTo(record);
-    });
+    if (WritingRows([&] { WriteRowsBut(channels::SatelliteRow(record), true); }))
+        currentSat_ = record;
 }
 
 void ChannelGrid::DetailRowFocused(int satRecord, int tpRecord) {
-    if (following_ || tpRecord < 0 || !db_.ADOQ_TPList.Active() || !db_.ADOQ_SatList.Active())
+    if (following_ || tpRecord < 0 || !document_.IsOpen())
         return;
-    WritingRows([&] {
-        db_.ADOQ_SatList.Post();
-        db_.ADOQ_SatList.MoveTo(satRecord);
-        db_.ADOQ_TPList.MoveTo(tpRecord);
-    });
+    if (WritingRows([&] { WriteRowsBut(channels::TransponderRow(tpRecord), false); })) {
+        currentSat_ = satRecord;
+        currentTp_ = tpRecord;
+    }
+}
+
+void ChannelGrid::WriteRowsBut(std::optional<channels::RowKey> keep, bool tpFirst) {
+    std::vector<channels::RowKey> sats, tps;
+    for (const channels::RowKey row : document_.List().EditingRows()) {
+        if (keep && row == *keep)
+            continue;
+        (row.transponder ? tps : sats).push_back(row);
+    }
+    std::vector<channels::RowKey>& first = tpFirst ? tps : sats;
+    std::vector<channels::RowKey>& second = tpFirst ? sats : tps;
+    first.insert(first.end(), second.begin(), second.end());
+    document_.Write(first);
 }
 
 // One user action may ask for the rows more than once (a table taking the
@@ -268,10 +266,16 @@ bool ChannelGrid::WritingRows(const std::function<void()>& step) {
 // to write it again) until the user does, and Escape can abandon it.
 void ChannelGrid::ReturnToPendingRow() {
     QScopedValueRollback<bool> guard(following_, true);
-    if (db_.ADOQ_SatList.Active())
-        FollowSatellite(db_.ADOQ_SatList.RecNo());
-    if (db_.ADOQ_TPList.Active())
-        FollowTransponder(db_.ADOQ_TPList.RecNo());
+    for (const channels::RowKey row : document_.List().EditingRows()) {
+        if (row.transponder) {
+            currentSat_ = TPSatKey(row.slot) - 1;
+            currentTp_ = row.slot;
+        } else {
+            currentSat_ = row.slot;
+        }
+    }
+    FollowSatellite(currentSat_);
+    FollowTransponder(currentTp_);
     QAbstractItemView* view = PendingRowView();
     if (view && ViewOf(QApplication::focusWidget()) != view)
         view->setFocus(Qt::OtherFocusReason);
@@ -288,16 +292,18 @@ QAbstractItemView* ChannelGrid::ViewOf(QWidget* w) {
 }
 
 QAbstractItemView* ChannelGrid::PendingRowView() const {
-    const auto editing = [](const store::Query& q) {
-        return q.Active() && q.State() == store::DataSetState::Edit;
-    };
-    if (editing(db_.ADOQ_TPList)) {
+    bool satellite = false;
+    for (const channels::RowKey row : document_.List().EditingRows()) {
+        if (!row.transponder) {
+            satellite = true;
+            continue;
+        }
         for (const auto& [satRecord, view] : details_) {
-            if (view && view->Model()->IndexOf(db_.ADOQ_TPList.RecNo(), 0).isValid())
+            if (view && view->Model()->IndexOf(row.slot, 0).isValid())
                 return view;
         }
     }
-    return editing(db_.ADOQ_SatList) ? tree_ : nullptr;
+    return satellite ? tree_ : nullptr;
 }
 
 bool ChannelGrid::EnterDetail(int satRecord, bool firstRow) {
@@ -374,10 +380,8 @@ void ChannelGrid::FollowTransponder(int record) {
 }
 
 void ChannelGrid::PostRows() {
-    if (db_.ADOQ_SatList.Active())
-        db_.ADOQ_SatList.Post();
-    if (db_.ADOQ_TPList.Active())
-        db_.ADOQ_TPList.Post();
+    if (document_.IsOpen())
+        WriteRowsBut(std::nullopt, false);
 }
 
 bool ChannelGrid::eventFilter(QObject* watched, QEvent* event) {
@@ -477,7 +481,7 @@ void ChannelGrid::ShowSatelliteMenu(const QPoint& pos) {
     // holds them.
     if (!WritingRows([this] { PostPendingEdits(); }))
         return;
-    FillFromTransponderList(db_, record, window());
+    FillFromTransponderList(document_, record, window());
 }
 
 void ChannelGrid::PostPendingEdits() {

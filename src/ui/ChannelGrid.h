@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChannelDatabase.h"
+#include "ChannelDocument.h"
 #include "GridView.h"
 #include "GridViewHost.h"
 
@@ -23,13 +23,12 @@ class DetailModel;
 class MasterView;
 class DetailView;
 
-// cxGrid1: the satellites, each opening onto its transponders in an embedded
-// table, edited in place and written back through the channel queries. Rows
-// are never added, removed or reordered.
+// The channel list's grid: the satellites, each opening onto its transponders in an embedded
+// table, edited in place and written back through the channel document. Rows are never added,
+// removed or reordered. A record is a slot of the list.
 //
-// It may be built before the queries are opened and follows them when they
-// are. It subscribes to the queries, so it must be destroyed before them: a
-// window that inherits the components deletes the grid in its destructor.
+// It may be built before the document is opened and follows it when it is. It listens to the
+// document, so it must be destroyed before it.
 // Every handler catches its own errors and shows them in the application's
 // error box, once per user action: a row that cannot be written stays in
 // editing with the user's values and gets the focus back; a refused value
@@ -37,34 +36,34 @@ class DetailView;
 class ChannelGrid : public QWidget, private GridViewHost {
     Q_OBJECT
 public:
-    explicit ChannelGrid(store::ChannelComponents& db, QWidget* parent = nullptr);
+    explicit ChannelGrid(ChannelDocument& document, QWidget* parent = nullptr);
     ~ChannelGrid() override;
 
-    GridStyleRepository cxStyleRepository1;
-    GridStyle cxStyle1; // odd satellite rows
-    GridStyle cxStyle2; // even satellite rows
-    GridStyle cxStyle3; // ID columns
-    GridStyle cxStyle4; // transponder rows
-    GridStyle cxStyle5; // transponder name
+    GridStyleRepository styles;
+    GridStyle oddSatelliteRow;
+    GridStyle evenSatelliteRow;
+    GridStyle numberColumn;
+    GridStyle transponderRow;
+    GridStyle transponderName;
 
-    GridColumn cxGrid1DBTableView1ID;
-    GridColumn cxGrid1DBTableView1Descr;
-    GridColumn cxGrid1DBTableView2SatID;
-    GridColumn cxGrid1DBTableView2ID;
-    GridColumn cxGrid1DBTableView2Descr;
-    GridColumn cxGrid1DBTableView2Frequency;
-    GridColumn cxGrid1DBTableView2Polarisation;
-    GridColumn cxGrid1DBTableView2SymbolRate;
+    GridColumn satelliteNumber;
+    GridColumn satelliteName;
+    GridColumn transponderSatellite;
+    GridColumn transponderNumber;
+    GridColumn transponderNameColumn;
+    GridColumn frequency;
+    GridColumn polarisation;
+    GridColumn symbolRate;
 
-    GridTableView cxGrid1DBTableView1;
-    GridTableView cxGrid1DBTableView2;
+    GridTableView satellites;
+    GridTableView transponders;
 
-    GridLevel cxGrid1Level1;
-    GridLevel cxGrid1Level4;
+    GridLevel satelliteLevel;
+    GridLevel transponderLevel;
 
     // Writes an edit still open when the window closes: the editor's text
-    // when it may be accepted, then the pending rows of both queries. Throws
-    // what the database raises.
+    // when it may be accepted, then the rows being edited. Throws what the
+    // writing raises.
     void PostPendingEdits();
 
     // When the open editor holds a value it refuses: shows the refusal, and
@@ -97,9 +96,13 @@ private:
     void SetUpStyles();
     void SetUpColumns();
     DetailView* EnsureDetail(int satRecord);
-    // The query moved on its own (an upload): focus follows.
+    // The focus goes to the row, without a move of the user's.
     void FollowSatellite(int record);
     void FollowTransponder(int record);
+    // The list was read again: the views show it, and the rows the user was on stay current.
+    void ListReset();
+    // Writes the rows being edited that `keep` is not, transponders first when `tpFirst`.
+    void WriteRowsBut(std::optional<channels::RowKey> keep, bool tpFirst);
     // Focus moved to `w`; leaving the grid for another control writes the rows.
     void FocusMoved(QWidget* w);
     void PostRows();
@@ -113,7 +116,10 @@ private:
     static QAbstractItemView* ViewOf(QWidget* w);
     bool IsViewport(const QObject* watched) const;
 
-    store::ChannelComponents& db_;
+    ChannelDocument& document_;
+    // The rows the user is on: where the focus returns after the list is read again.
+    int currentSat_ = 0;
+    int currentTp_ = 0;
     std::unique_ptr<QStyle> style_;
     // One delegate per view: a view takes every editor its delegate closes for its own.
     GridDelegate* NewDelegate();
@@ -122,7 +128,6 @@ private:
     MasterModel* master_ = nullptr;
     MasterView* tree_ = nullptr;
     std::map<int, QPointer<DetailView>> details_;
-    int tpSubscription_ = 0;
     // Set while the grid moves its views itself: no move of the user's.
     bool following_ = false;
     bool hadFocus_ = false;

@@ -56,7 +56,7 @@ DatabaseFile FindDatabase(const std::optional<QString>& namedFile, const QString
     return {QString::fromStdString(choice.path), choice.placeDefaultList};
 }
 
-void OpenDatabaseFile(store::ChannelComponents& db, const DatabaseFile& file) {
+void OpenDatabaseFile(ChannelDocument& document, const DatabaseFile& file) {
     const std::string path = file.path.toStdString();
     if (file.placeDefaultList && !QFileInfo::exists(file.path)) {
         // A folder that cannot be made shows as the file not being found.
@@ -64,7 +64,7 @@ void OpenDatabaseFile(store::ChannelComponents& db, const DatabaseFile& file) {
         jet::CreateDatabase(path, store::ChannelTables(true));
     }
     try {
-        db.OpenChannelDatabase(path);
+        document.Open(path);
     } catch (const jet::JetError& error) {
         // The advice makes the file where it is named; in a folder that is not there, the
         // command would fail too, and the name is more likely mistyped.

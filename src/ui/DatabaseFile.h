@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChannelDatabase.h"
+#include "ChannelDocument.h"
 
 #include <QString>
 #include <optional>
@@ -31,6 +31,6 @@ DatabaseFile FindDatabase(const std::optional<QString>& namedFile,
 
 // Opens the database, first placing the default list where that is asked for.
 // A missing file fails with Jet's text and how to get the default list back.
-void OpenDatabaseFile(store::ChannelComponents& db, const DatabaseFile& file);
+void OpenDatabaseFile(ChannelDocument& document, const DatabaseFile& file);
 
 } // namespace vorlek::ui

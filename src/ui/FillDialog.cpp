@@ -1,6 +1,7 @@
 #include "FillDialog.h"
 
-#include "ChannelDatabase.h"
+#include "ChannelDocument.h"
+#include "ChannelFields.h"
 #include "ErrorBox.h"
 #include "RecordFrames.h"
 #include "jet/Messages.h"
@@ -334,30 +335,32 @@ void FillDialog::Fill() {
         accept();
 }
 
-void FillFromTransponderList(store::ChannelComponents& db, int satRecord, QWidget* parent) {
+void FillFromTransponderList(ChannelDocument& document, int satRecord, QWidget* parent) {
+    channels::ChannelStore& file = document.Store();
     // Said before the user chooses anything, not after.
-    if (db.ADOConn.ReadOnly())
+    if (file.ReadOnly())
         throw jet::JetError(jet::msg::kReadOnly);
-    const auto table = [](const store::Query& q) { return fill::TableRows{&q.Table(), &q.Rows()}; };
-    const auto* key =
-        std::get_if<std::int64_t>(&db.ADOQ_SatList.ValueAt(satRecord, db.ADOQ_SatListID));
-    if (!key)
+    if (!IsSatSlot(satRecord) || !document.List().SatelliteAt(satRecord).present)
         return;
-    const fill::FillTarget target =
-        fill::TargetOf(*key, table(db.ADOQ_SatList), table(db.ADOQ_TPList), table(db.ADOQ_PolType));
+    // The fill starts from the rows as the file holds them now.
+    const jet::TableDef* tables[] = {&file.Table(store::kSatListRules.name),
+                                     &file.Table(store::kTPListRules.name),
+                                     &file.Table(store::kPolTypeRules.name)};
+    const std::vector<std::vector<jet::Row>> rows = file.ReadTables(tables);
+    const fill::FillTarget target = fill::TargetOf(SatKey(satRecord), {tables[0], &rows[0]},
+                                                   {tables[1], &rows[1]}, {tables[2], &rows[2]});
     FillDialog dialog(
         target,
         [&](const fill::FillRequest& request) {
             const std::vector<jet::RowChange> changes = fill::PlanFill(target, request);
             if (!changes.empty())
-                db.ADOConn.File().UpdateRows(changes);
+                file.UpdateRows(changes);
         },
         parent);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    // The grid shows what the file holds now, its cursor, opened satellites and focus kept.
-    db.ADOQ_SatList.Refresh();
-    db.ADOQ_TPList.Refresh();
+    // The grid shows what the file holds now, its current row, opened satellites and focus kept.
+    document.Reread();
 }
 
 } // namespace vorlek::ui

@@ -13,11 +13,9 @@ class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace vorlek::store {
-struct ChannelComponents;
-}
-
 namespace vorlek::ui {
+
+class ChannelDocument;
 
 // "Fill from transponder list…": the user picks a list file (remembered between runs), one
 // of its satellites and up to eight of its transponders (the first eight that fit the meter
@@ -76,9 +74,9 @@ private:
 };
 
 // The satellite row's "Fill from transponder list…": the dialog over the satellite of
-// `satRecord`, the fill written in one transaction through the connection's file, and the
-// queries read again so that the grid shows what the file now holds. Throws what the store
-// raises (a read-only file, before the dialog opens).
-void FillFromTransponderList(store::ChannelComponents& db, int satRecord, QWidget* parent);
+// slot `satRecord`, the fill written in one transaction through the document's file, and the
+// list read again so that the grid shows what the file now holds. Throws what the file raises
+// (a read-only file, before the dialog opens).
+void FillFromTransponderList(ChannelDocument& document, int satRecord, QWidget* parent);
 
 } // namespace vorlek::ui

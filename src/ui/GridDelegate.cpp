@@ -1,5 +1,6 @@
 #include "GridDelegate.h"
 
+#include "ChannelDocument.h"
 #include "ErrorBox.h"
 #include "GridEditors.h"
 #include "GridWidgets.h"
@@ -156,16 +157,10 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         box->setFrame(false);
         box->lineEdit()->setAlignment(Qt::AlignCenter);
         box->setMaxVisibleItems(column->DropDownRows);
-        const store::Query& list = column->LookupSource->DataSet;
-        if (list.Active()) {
-            for (int r = 0; r < list.RecordCount(); ++r) {
-                const auto* key = std::get_if<std::int64_t>(&list.ValueAt(r, *column->KeyField));
-                const auto* name =
-                    std::get_if<std::u16string>(&list.ValueAt(r, *column->ListField));
-                if (key)
-                    box->addItem(name ? QString::fromStdU16String(*name) : QString(),
-                                 static_cast<qlonglong>(*key));
-            }
+        const auto* model = qobject_cast<const GridModel*>(index.model());
+        if (model) {
+            for (const channels::Polarisation& p : model->Document().List().Polarisations())
+                box->addItem(QString::fromStdU16String(p.name), static_cast<qlonglong>(p.id));
         }
         box->lineEdit()->installEventFilter(const_cast<GridDelegate*>(this));
         box->view()->installEventFilter(const_cast<GridDelegate*>(this));

@@ -1,42 +1,65 @@
 #include "GridModels.h"
 
+#include "ChannelDocument.h"
 #include "ErrorBox.h"
 #include "MeterNotes.h"
 
 #include <QSize>
+#include <algorithm>
 
 namespace vorlek::ui {
 namespace {
 
-std::optional<std::int64_t> IntOf(const jet::Value& v) {
-    if (const auto* n = std::get_if<std::int64_t>(&v))
-        return *n;
-    if (const auto* b = std::get_if<bool>(&v))
-        return *b ? -1 : 0;
-    if (const auto* d = std::get_if<double>(&v))
-        return static_cast<std::int64_t>(*d);
-    return std::nullopt;
-}
+using channels::TransponderField;
 
-QString TextOf(const jet::Value& v) {
-    if (const auto* s = std::get_if<std::u16string>(&v))
-        return QString::fromStdU16String(*s);
-    if (const auto n = IntOf(v))
-        return QString::number(*n);
-    return {};
-}
+// A cell's value: a name, a number, or nothing (NULL).
+struct CellValue {
+    std::optional<std::u16string> text;
+    std::optional<std::int64_t> number;
+};
 
-QString LookupText(const GridColumn& column, std::optional<std::int64_t> key) {
-    if (!key || !column.LookupSource)
-        return {};
-    const store::Query& list = column.LookupSource->DataSet;
-    if (!list.Active())
-        return {};
-    for (int r = 0; r < list.RecordCount(); ++r) {
-        if (IntOf(list.ValueAt(r, *column.KeyField)) == key)
-            return TextOf(list.ValueAt(r, *column.ListField));
+CellValue ValueOf(const channels::ChannelList& list, int slot, ListField field) {
+    switch (field) {
+    case ListField::SatelliteNumber:
+        return {{}, SatKey(slot)};
+    case ListField::SatelliteName:
+        return {list.SatelliteAt(slot).name, {}};
+    case ListField::TransponderSatellite:
+        return {{}, TPSatKey(slot)};
+    case ListField::TransponderNumber:
+        return {{}, TPKey(slot)};
+    case ListField::TransponderName:
+        return {list.TransponderAt(slot).name, {}};
+    case ListField::Frequency:
+        return {{}, list.TransponderAt(slot).frequency};
+    case ListField::Polarisation:
+        return {{}, list.TransponderAt(slot).polarisation};
+    case ListField::SymbolRate:
+        return {{}, list.TransponderAt(slot).symbolRate};
     }
     return {};
+}
+
+QString TextOf(const CellValue& v) {
+    if (v.text)
+        return QString::fromStdU16String(*v.text);
+    if (v.number)
+        return QString::number(*v.number);
+    return {};
+}
+
+QString PolarisationName(const channels::ChannelList& list, std::optional<std::int64_t> id) {
+    if (!id)
+        return {};
+    for (const channels::Polarisation& p : list.Polarisations()) {
+        if (p.id == *id)
+            return QString::fromStdU16String(p.name);
+    }
+    return {};
+}
+
+std::optional<std::int32_t> NumberOf(const QVariant& value) {
+    return value.isNull() ? std::nullopt : std::optional<std::int32_t>(value.toInt());
 }
 
 } // namespace
@@ -56,18 +79,19 @@ NumberSymbols SymbolsOf(const QLocale& locale) {
 
 GridModel::GridModel(GridTableView& view, QObject* parent)
     : QAbstractItemModel(parent), view_(view) {
-    subscription_ = DataSet().Subscribe([this](store::DataEvent e) { OnDataEvent(e); });
+    connect(&Document(), &ChannelDocument::RowChanged, this, [this](channels::RowKey row) {
+        if (row.transponder == view_.Transponders)
+            RecordChangedAt(row.slot);
+    });
+    connect(&Document(), &ChannelDocument::Reset, this, [this] { Refresh(); });
     if (view_.Notes)
-        connect(view_.Notes, &MeterNotes::RecordNotesChanged, this,
-                [this](const store::Query* query, int record) {
-                    if (query == &DataSet())
-                        RecordChangedAt(record);
-                });
+        connect(view_.Notes, &MeterNotes::RecordNotesChanged, this, [this](channels::RowKey row) {
+            if (row.transponder == view_.Transponders)
+                RecordChangedAt(row.slot);
+        });
 }
 
-GridModel::~GridModel() {
-    DataSet().Unsubscribe(subscription_);
-}
+GridModel::~GridModel() = default;
 
 const GridColumn* GridModel::ColumnAt(const QModelIndex& index) const {
     if (!index.isValid() || index.column() < 0 ||
@@ -93,24 +117,30 @@ void GridModel::BeginEdit(const QModelIndex& index) {
     const int record = RecordOf(index);
     if (record < 0)
         return;
-    DataSet().MoveTo(record);
-    DataSet().Edit();
+    std::vector<channels::RowKey> others;
+    for (const channels::RowKey row : Document().List().EditingRows()) {
+        if (row.transponder == view_.Transponders && row.slot != record)
+            others.push_back(row);
+    }
+    Document().Write(others);
+    Document().BeginEdit(view_.RowOf(record));
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     const GridColumn* column = ColumnAt(index);
     const int record = RecordOf(index);
-    if (!column || record < 0 || !DataSet().Active())
+    if (!column || record < 0 || !Document().IsOpen())
         return {};
+    const channels::ChannelList& list = Document().List();
     switch (role) {
     case Qt::DisplayRole: {
-        const jet::Value& v = DataSet().ValueAt(record, *column->Field);
+        const CellValue v = ValueOf(list, record, column->Field);
         switch (column->Editor) {
         case ColumnEditor::Number:
             return QString::fromStdU16String(
-                FormatDisplay(IntOf(v), column->Number, SymbolsOf(QLocale())));
+                FormatDisplay(v.number, column->Number, SymbolsOf(QLocale())));
         case ColumnEditor::Lookup:
-            return LookupText(*column, IntOf(v));
+            return PolarisationName(list, v.number);
         case ColumnEditor::Label:
         case ColumnEditor::Text:
             return TextOf(v);
@@ -118,16 +148,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     case Qt::EditRole: {
-        const jet::Value& v = DataSet().ValueAt(record, *column->Field);
-        if (column->Editor == ColumnEditor::Number || column->Editor == ColumnEditor::Lookup) {
-            const auto n = IntOf(v);
-            return n ? QVariant(static_cast<qlonglong>(*n)) : QVariant();
-        }
+        const CellValue v = ValueOf(list, record, column->Field);
+        if (column->Editor == ColumnEditor::Number || column->Editor == ColumnEditor::Lookup)
+            return v.number ? QVariant(static_cast<qlonglong>(*v.number)) : QVariant();
         return TextOf(v);
     }
     case Qt::ToolTipRole: {
         const QString note =
-            view_.Notes ? view_.Notes->NoteAt(DataSet(), record, *column->Field) : QString();
+            view_.Notes ? view_.Notes->NoteAt(view_.RowOf(record), column->Field) : QString();
         return note.isEmpty() ? QVariant() : QVariant(note);
     }
     case Qt::TextAlignmentRole:
@@ -150,8 +178,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 }
 
 void GridModel::AbandonEdit() {
-    if (DataSet().Active())
-        DataSet().Cancel();
+    for (const channels::RowKey row : Document().List().EditingRows()) {
+        if (row.transponder == view_.Transponders)
+            Document().Abandon(row);
+    }
 }
 
 // Called by Qt's item views, so the error is shown here; the value is then
@@ -168,21 +198,30 @@ bool GridModel::SetField(const QModelIndex& index, const QVariant& value) {
     if (!column || !column->Editable() || RecordOf(index) < 0)
         return false;
     BeginEdit(index);
-    switch (column->Editor) {
-    case ColumnEditor::Text:
-        column->Field->SetText(value.toString().toStdU16String());
+    const int slot = RecordOf(index);
+    ChannelDocument& document = Document();
+    switch (column->Field) {
+    case ListField::SatelliteName:
+        document.SetSatelliteName(slot, value.toString().toStdU16String());
+        return true;
+    case ListField::TransponderName:
+        document.SetTransponderName(slot, value.toString().toStdU16String());
+        return true;
+    case ListField::Frequency:
+        document.SetTransponderNumber(slot, TransponderField::Frequency, NumberOf(value));
+        return true;
+    case ListField::Polarisation:
+        document.SetTransponderNumber(slot, TransponderField::Polarisation, NumberOf(value));
+        return true;
+    case ListField::SymbolRate:
+        document.SetTransponderNumber(slot, TransponderField::SymbolRate, NumberOf(value));
+        return true;
+    case ListField::SatelliteNumber:
+    case ListField::TransponderSatellite:
+    case ListField::TransponderNumber:
         break;
-    case ColumnEditor::Number:
-    case ColumnEditor::Lookup:
-        if (value.isNull())
-            column->Field->SetNull();
-        else
-            column->Field->SetInteger(value.toInt());
-        break;
-    case ColumnEditor::Label:
-        return false;
     }
-    return true;
+    return false;
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
@@ -210,46 +249,38 @@ void GridModel::RecordChangedAt(int record) {
         emit dataChanged(first, last);
 }
 
-void GridModel::OnDataEvent(store::DataEvent event) {
-    switch (event) {
-    case store::DataEvent::DataSetChanged:
-        Refresh();
-        if (DataSet().Active())
-            emit CurrentRecordChanged(DataSet().RecNo());
-        break;
-    case store::DataEvent::RecordChanged:
-    case store::DataEvent::StateChanged:
-        if (DataSet().Active())
-            RecordChangedAt(DataSet().RecNo());
-        break;
-    case store::DataEvent::Scrolled:
-        emit CurrentRecordChanged(DataSet().RecNo());
-        break;
-    }
-}
-
 // --- MasterModel ---
 
-MasterModel::MasterModel(GridTableView& view, QObject* parent) : GridModel(view, parent) {
-    rows_ = DataSet().Active() ? DataSet().RecordCount() : 0;
+MasterModel::MasterModel(GridTableView& view, QObject* parent)
+    : GridModel(view, parent), records_(Present()) {}
+
+std::vector<int> MasterModel::Present() const {
+    std::vector<int> out;
+    for (int slot = 0; slot < kSatSlots; ++slot) {
+        if (Document().List().SatelliteAt(slot).present)
+            out.push_back(slot);
+    }
+    return out;
 }
 
 QModelIndex MasterModel::DetailIndex(int record) const {
-    if (record < 0 || record >= rows_)
+    const QModelIndex row = IndexOf(record, 0);
+    if (!row.isValid())
         return {};
-    return createIndex(0, 0, static_cast<quintptr>(record) + 1);
+    return createIndex(0, 0, static_cast<quintptr>(row.row()) + 1);
 }
 
 int MasterModel::RecordOf(const QModelIndex& index) const {
-    if (!index.isValid() || IsDetail(index) || index.row() >= rows_)
+    if (!index.isValid() || IsDetail(index) || index.row() >= static_cast<int>(records_.size()))
         return -1;
-    return index.row();
+    return records_[static_cast<std::size_t>(index.row())];
 }
 
 QModelIndex MasterModel::IndexOf(int record, int column) const {
-    if (record < 0 || record >= rows_ || column < 0 || column >= columnCount())
+    const auto it = std::find(records_.begin(), records_.end(), record);
+    if (it == records_.end() || column < 0 || column >= columnCount())
         return {};
-    return createIndex(record, column, quintptr{0});
+    return createIndex(static_cast<int>(it - records_.begin()), column, quintptr{0});
 }
 
 const GridColumn* MasterModel::ColumnAt(const QModelIndex& index) const {
@@ -259,9 +290,10 @@ const GridColumn* MasterModel::ColumnAt(const QModelIndex& index) const {
 QModelIndex MasterModel::index(int row, int column, const QModelIndex& parent) const {
     if (column < 0 || column >= columnCount())
         return {};
+    const int rows = static_cast<int>(records_.size());
     if (!parent.isValid())
-        return IndexOf(row, column);
-    if (IsDetail(parent) || row != 0 || parent.row() >= rows_)
+        return row >= 0 && row < rows ? createIndex(row, column, quintptr{0}) : QModelIndex();
+    if (IsDetail(parent) || row != 0 || parent.row() >= rows)
         return {};
     return createIndex(0, column, static_cast<quintptr>(parent.row()) + 1);
 }
@@ -274,7 +306,7 @@ QModelIndex MasterModel::parent(const QModelIndex& child) const {
 
 int MasterModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid())
-        return rows_;
+        return static_cast<int>(records_.size());
     if (IsDetail(parent) || parent.column() != 0)
         return 0;
     return 1;
@@ -283,7 +315,8 @@ int MasterModel::rowCount(const QModelIndex& parent) const {
 QVariant MasterModel::data(const QModelIndex& index, int role) const {
     if (IsDetail(index)) {
         if (role == Qt::SizeHintRole && DetailHeight && index.column() == 0)
-            return QSize(1, DetailHeight(static_cast<int>(index.internalId() - 1)));
+            return QSize(1,
+                         DetailHeight(records_[static_cast<std::size_t>(index.internalId() - 1)]));
         if (role == Qt::AccessibleTextRole && index.column() == 0)
             return tr("Transponders");
         return {};
@@ -298,29 +331,28 @@ Qt::ItemFlags MasterModel::flags(const QModelIndex& index) const {
 }
 
 void MasterModel::Refresh() {
-    const int n = DataSet().Active() ? DataSet().RecordCount() : 0;
-    if (n != rows_) {
+    std::vector<int> now = Present();
+    if (now != records_) {
         beginResetModel();
-        rows_ = n;
+        records_ = std::move(now);
         endResetModel();
-    } else if (n > 0) {
-        emit dataChanged(IndexOf(0, 0), IndexOf(n - 1, columnCount() - 1));
+    } else if (!records_.empty()) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }
 }
 
 // --- DetailModel ---
 
-DetailModel::DetailModel(GridTableView& view, std::int32_t masterKey, QObject* parent)
-    : GridModel(view, parent), masterKey_(masterKey), records_(Matching()) {}
+DetailModel::DetailModel(GridTableView& view, int satRecord, QObject* parent)
+    : GridModel(view, parent), satRecord_(satRecord), records_(Present()) {}
 
-std::vector<int> DetailModel::Matching() const {
+std::vector<int> DetailModel::Present() const {
     std::vector<int> out;
-    const store::Query& q = DataSet();
-    if (!q.Active() || !View().DetailKey)
+    if (satRecord_ < 0 || satRecord_ >= kSatSlots)
         return out;
-    for (int r = 0; r < q.RecordCount(); ++r) {
-        if (IntOf(q.ValueAt(r, *View().DetailKey)) == masterKey_)
-            out.push_back(r);
+    for (int t = satRecord_ * kTPsPerSat; t < (satRecord_ + 1) * kTPsPerSat; ++t) {
+        if (Document().List().TransponderAt(t).present)
+            out.push_back(t);
     }
     return out;
 }
@@ -354,7 +386,7 @@ int DetailModel::rowCount(const QModelIndex& parent) const {
 }
 
 void DetailModel::Refresh() {
-    std::vector<int> now = Matching();
+    std::vector<int> now = Present();
     if (now != records_) {
         beginResetModel();
         records_ = std::move(now);

@@ -6,9 +6,9 @@
 #include <QLocale>
 #include <functional>
 
-// Item models over the grid's table views. They read the query's rows in
-// place and write edits through the query's fields; they never add or
-// remove rows of their own accord.
+// Item models over the grid's table views. A record is a slot of the channel list: the models
+// show the slots whose rows the file holds, read their values from the list and hand edits to
+// it; they never add or remove rows of their own accord.
 namespace vorlek::ui {
 
 NumberSymbols SymbolsOf(const QLocale& locale);
@@ -21,9 +21,9 @@ public:
     ~GridModel() override;
 
     GridTableView& View() const { return view_; }
-    store::Query& DataSet() const { return view_.DataSource->DataSet; }
+    ChannelDocument& Document() const { return *view_.Document; }
 
-    // The column, and the record of the query, behind a cell; nullptr / -1
+    // The column, and the record (the slot), behind a cell; nullptr / -1
     // for the detail rows of the satellite model.
     virtual const GridColumn* ColumnAt(const QModelIndex& index) const;
     virtual int RecordOf(const QModelIndex& index) const = 0;
@@ -33,12 +33,14 @@ public:
     // The cell's row style with its column's style laid over it.
     GridStyle CellStyle(const QModelIndex& index) const;
 
-    // Moves the query to the cell's row and puts it into editing. Throws
-    // what the query raises (a pending row elsewhere that cannot be written).
+    // Before the cell's row is edited: another row of this level still being edited is written
+    // first. Throws what the writing raises.
     void BeginEdit(const QModelIndex& index);
-    // Abandons the pending change of the query's current row: its stored
-    // values come back.
+    // Abandons the edits of this level's rows: their stored values come back.
     void AbandonEdit();
+
+    // Shows the list as it is now: the rows whose slots are present, their values.
+    virtual void Refresh() = 0;
 
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -47,21 +49,14 @@ public:
     // The columns' names, for screen readers: the grid shows no headers.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-signals:
-    // The query's cursor moved or the rows were re-read: focus follows.
-    void CurrentRecordChanged(int record);
-
 protected:
-    virtual void Refresh() = 0;
     void RecordChangedAt(int record);
 
 private:
-    void OnDataEvent(store::DataEvent event);
-    // setData's work; throws what the query raises.
+    // setData's work; throws what the list raises.
     bool SetField(const QModelIndex& index, const QVariant& value);
 
     GridTableView& view_;
-    int subscription_ = 0;
 };
 
 // The satellites, each with one detail row under it that holds its
@@ -87,21 +82,21 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-protected:
     void Refresh() override;
 
 private:
-    int rows_ = 0;
+    std::vector<int> Present() const;
+
+    std::vector<int> records_; // the satellite slots shown, in order
 };
 
-// The detail rows of one master record: the rows whose detail key equals
-// the master's key, in table order.
+// The transponders of one satellite slot, in their order.
 class DetailModel : public GridModel {
     Q_OBJECT
 public:
-    DetailModel(GridTableView& view, std::int32_t masterKey, QObject* parent = nullptr);
+    DetailModel(GridTableView& view, int satRecord, QObject* parent = nullptr);
 
-    std::int32_t MasterKey() const { return masterKey_; }
+    int SatelliteRecord() const { return satRecord_; }
     int RecordOf(const QModelIndex& index) const override;
     QModelIndex IndexOf(int record, int column) const override;
 
@@ -109,14 +104,13 @@ public:
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
 
-protected:
     void Refresh() override;
 
 private:
-    std::vector<int> Matching() const;
+    std::vector<int> Present() const;
 
-    std::int32_t masterKey_;
-    std::vector<int> records_;
+    int satRecord_;
+    std::vector<int> records_; // the transponder slots shown, in order
 };
 
 } // namespace vorlek::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dataset.h"
+#include "ChannelList.h"
 #include "GridNumbers.h"
 #include "GridStyles.h"
 
@@ -8,12 +8,25 @@
 #include <algorithm>
 #include <vector>
 
-// What the grid shows: levels, table views over data sources, and their
-// columns, described the way the grid was designed. The models, the delegate
-// and the widgets read these descriptions.
+// What the grid shows: levels, table views over the channel list, and their columns. The models,
+// the delegate and the widgets read these descriptions.
 namespace vorlek::ui {
 
+class ChannelDocument;
 class MeterNotes;
+
+// What of a row of the channel list a column shows. The numbers are the row's keys, which are
+// its slot's.
+enum class ListField {
+    SatelliteNumber,
+    SatelliteName,
+    TransponderSatellite,
+    TransponderNumber,
+    TransponderName,
+    Frequency,
+    Polarisation,
+    SymbolRate,
+};
 
 enum class ColumnEditor { Label, Text, Number, Lookup };
 
@@ -22,7 +35,7 @@ struct GridColumn {
     QString Caption;
     // What a screen reader calls the column, where the caption does not say it.
     QString AccessibleName;
-    store::Field* Field = nullptr;
+    ListField Field = ListField::SatelliteName;
     ColumnEditor Editor = ColumnEditor::Label;
     int Width = 64;
     int MinWidth = 0;
@@ -31,11 +44,7 @@ struct GridColumn {
     bool Visible = true;
     int MaxLength = 0;
     NumberRules Number;
-    // A lookup column shows ListField of the LookupSource row whose KeyField
-    // equals the stored value.
-    store::DataSource* LookupSource = nullptr;
-    const store::Field* KeyField = nullptr;
-    const store::Field* ListField = nullptr;
+    // A lookup column shows the name of the polarisation whose ID is stored.
     int DropDownRows = 8;
 
     bool Editable() const { return Editor != ColumnEditor::Label; }
@@ -43,17 +52,17 @@ struct GridColumn {
 
 struct GridTableView {
     QString Name;
-    store::DataSource* DataSource = nullptr;
+    ChannelDocument* Document = nullptr;
+    // The transponders of a satellite, else the satellites.
+    bool Transponders = false;
     std::vector<GridColumn*> Columns;
     // Rows alternate between these by record index (even, odd).
     const GridStyle* EvenRowStyle = nullptr;
     const GridStyle* OddRowStyle = nullptr;
-    // A detail view shows the rows whose DetailKey equals the master's MasterKey.
-    const store::Field* DetailKey = nullptr;
-    const store::Field* MasterKey = nullptr;
     // What the meter would get other than a cell shows: a marker and a tooltip.
     const MeterNotes* Notes = nullptr;
 
+    channels::RowKey RowOf(int record) const { return {Transponders, record}; }
     const GridStyle& RowStyle(int record) const {
         return *(record % 2 == 0 ? EvenRowStyle : OddRowStyle);
     }

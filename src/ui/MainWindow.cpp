@@ -3,6 +3,7 @@
 #include "Announce.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
+#include "ListFrames.h"
 #include "PortBox.h"
 #include "PortName.h"
 #include "RecordFrames.h"
@@ -79,7 +80,7 @@ MainWindow::MainWindow(QWidget* parent, vorlek::ui::DatabaseFile database)
     CreateComponents();
     Place(PlacementOnScreen(vorlek::ui::kDesignedFrame));
     // Shown once the handler that wrote is done, as its own message: the write stands.
-    ADOConn.OnWarning = [this](const std::string& text) {
+    document_.OnWarning = [this](const std::string& text) {
         QMetaObject::invokeMethod(
             this, [text] { vorlek::ui::ShowWarningBox(text); }, Qt::QueuedConnection);
     };
@@ -88,8 +89,7 @@ MainWindow::MainWindow(QWidget* parent, vorlek::ui::DatabaseFile database)
     connect(watch_, &vorlek::ui::DatabaseWatch::Changed, this, &MainWindow::FileChangedOutside);
 }
 
-// The database components are a base that goes before the widgets do, and
-// the grid holds on to them: it has to go first.
+// The grid shows the document, which goes before the widgets do: the grid has to go first.
 MainWindow::~MainWindow() {
     delete cxGrid1;
 }
@@ -140,7 +140,7 @@ void MainWindow::CreateComponents() {
     PageControl1->addTab(PageScroll, tr("Transponder Editor"));
     PageControl1->setCurrentWidget(PageScroll);
 
-    cxGrid1 = new vorlek::ui::ChannelGrid(*this, TabSheet2);
+    cxGrid1 = new vorlek::ui::ChannelGrid(document_, TabSheet2);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setGeometry(kGridPlace);
     page->grid = cxGrid1;
@@ -308,7 +308,7 @@ void MainWindow::ShowFinished() {
 
 void MainWindow::FormCreate() {
     fileCheck_.Reading();
-    vorlek::ui::OpenDatabaseFile(*this, database_);
+    vorlek::ui::OpenDatabaseFile(document_, database_);
     // Said once, up front, rather than first by a refused edit.
     if (DatabaseReadOnly())
         setWindowTitle(tr("Digital Vorlek (read-only)"));
@@ -316,7 +316,7 @@ void MainWindow::FormCreate() {
 
 bool MainWindow::DatabaseReadOnly() const {
     // The engine answers for the folder too, asking the system itself (Qt cannot on Windows).
-    return ADOConn.ReadOnly();
+    return document_.ReadOnly();
 }
 
 void MainWindow::BT_CONNECTClick() {
@@ -348,11 +348,11 @@ void MainWindow::BT_SENDClick() {
 }
 
 void MainWindow::ReloadIfChanged() {
-    if (!ADOConn.Connected() || !fileCheck_.MayHaveChanged())
+    if (!document_.IsOpen() || !fileCheck_.MayHaveChanged())
         return;
     fileCheck_.Reading();
     try {
-        if (RereadChannelDatabase())
+        if (document_.Reread())
             ShowReloaded();
     } catch (...) {
         fileCheck_.Forget(); // read again at the next chance
@@ -390,27 +390,14 @@ void MainWindow::Timer1Timer() {
 // Read through the queries the grid shows, its display frozen meanwhile: reading moves the
 // queries' cursors. A slot outside the list has no record: a frame for it would overwrite
 // meter memory that the list does not own.
+// What the meter gets is what the grid shows, read by slot; nothing moves in the grid.
 std::optional<vorlek::RecordFrame> MainWindow::RecordFor(const vorlek::UploadStep& step) {
+    document_.Store(); // a list that is not open has nothing to send
     switch (step.action) {
-    case vorlek::UploadAction::SendSatellite: {
-        if (!vorlek::IsSatSlot(step.slot))
-            return std::nullopt;
-        vorlek::store::ControlsFreeze freeze(ADOQ_SatList);
-        std::optional<vorlek::RecordFrame> frame =
-            vorlek::BuildSatFrame(step.slot, vorlek::store::ReadSatName(*this, step.slot));
-        freeze.Release();
-        return frame;
-    }
-    case vorlek::UploadAction::SendTransponder: {
-        if (!vorlek::IsTPSlot(step.slot))
-            return std::nullopt;
-        vorlek::store::ControlsFreeze freeze(ADOQ_TPList);
-        const vorlek::store::TPRecord r = vorlek::store::ReadTPRecord(*this, step.slot);
-        std::optional<vorlek::RecordFrame> frame =
-            vorlek::BuildTPFrame(step.slot, {r.name, r.frequency, r.polarisation, r.symbolRate});
-        freeze.Release();
-        return frame;
-    }
+    case vorlek::UploadAction::SendSatellite:
+        return vorlek::SatelliteFrame(document_.List(), step.slot);
+    case vorlek::UploadAction::SendTransponder:
+        return vorlek::TransponderFrame(document_.List(), step.slot);
     case vorlek::UploadAction::Finish:
     case vorlek::UploadAction::Ignore:
         break;
@@ -435,7 +422,5 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::CloseComponents() {
     CPD->Close();
-    for (vorlek::store::Query* q : {&ADOQ_TPList, &ADOQ_SatList, &ADOQ_PolType})
-        q->Close();
-    ADOConn.Close();
+    document_.Close();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChannelDatabase.h"
+#include "ChannelDocument.h"
 #include "ChannelGrid.h"
 #include "DatabaseFile.h"
 #include "DatabaseWatch.h"
@@ -21,9 +21,9 @@
 #include <QWidget>
 #include <memory>
 
-// The program's one window. It owns every component and hosts the event
-// handlers; the database components are inherited so each keeps its name.
-class MainWindow : public QWidget, public vorlek::store::ChannelComponents {
+// The program's one window: the port, the upload and the channel list's grid over the document
+// it has open.
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // The program passes the database its command line and the location
@@ -63,6 +63,7 @@ public:
 
     std::unique_ptr<vorlek::SerialLink> CPD = vorlek::MakeSerialLink();
     vorlek::ui::Upload& Upload() { return *upload_; }
+    vorlek::ui::ChannelDocument& Document() { return document_; }
 
 public slots:
     void FormCreate();
@@ -94,6 +95,8 @@ private:
     void ShowFinished();
 
     const vorlek::ui::DatabaseFile database_;
+    // Shown by the grid, which is deleted before it.
+    vorlek::ui::ChannelDocument document_;
     vorlek::store::FileChangeCheck fileCheck_;
     vorlek::ui::DatabaseWatch* watch_ = nullptr;
     vorlek::ui::WindowPlacement placement_;

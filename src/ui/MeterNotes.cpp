@@ -1,5 +1,6 @@
 #include "MeterNotes.h"
 
+#include "ChannelDocument.h"
 #include "GridModels.h"
 
 #include <QLocale>
@@ -7,98 +8,83 @@
 
 namespace vorlek::ui {
 
-MeterNotes::MeterNotes(store::ChannelComponents& db, const GridTableView& transponders,
+MeterNotes::MeterNotes(const ChannelDocument& document, const GridTableView& transponders,
                        QObject* parent)
-    : QObject(parent), db_(db), transponders_(transponders) {
-    for (store::Query* q : {&db_.ADOQ_SatList, &db_.ADOQ_TPList, &db_.ADOQ_PolType}) {
-        // A move of the cursor changes no value; anything else may.
-        const int id = q->Subscribe([this](store::DataEvent e) {
-            if (e != store::DataEvent::Scrolled)
-                Update();
-        });
-        subscriptions_.emplace_back(q, id);
-    }
+    : QObject(parent), document_(document), transponders_(transponders) {
+    connect(&document_, &ChannelDocument::RowChanged, this, &MeterNotes::Update);
+    connect(&document_, &ChannelDocument::Reset, this, &MeterNotes::Update);
     Update();
 }
 
-MeterNotes::~MeterNotes() {
-    for (const auto& [query, id] : subscriptions_)
-        query->Unsubscribe(id);
-}
+MeterNotes::~MeterNotes() = default;
 
-QString MeterNotes::NoteAt(const store::Query& query, int record, const store::Field& field) const {
-    const auto it = notes_.find({&query, record, &field});
+QString MeterNotes::NoteAt(channels::RowKey row, ListField field) const {
+    const auto it = notes_.find({row, field});
     return it == notes_.end() ? QString() : it->second;
 }
 
 void MeterNotes::Update() {
-    // An upload releases a freeze with every record it sends; the values stay as they were.
-    const Revisions revisions{db_.ADOQ_SatList.Revision(), db_.ADOQ_TPList.Revision(),
-                              db_.ADOQ_PolType.Revision()};
-    if (revisions == revisions_)
+    const channels::ChannelList& list = document_.List();
+    if (list.Revision() == revision_ && document_.IsOpen() == open_)
         return;
-    revisions_ = revisions;
+    revision_ = list.Revision();
+    open_ = document_.IsOpen();
     std::map<Cell, QString> now;
-    if (const auto rows = store::ReadUploadRows(db_)) {
-        for (const MeterFinding& finding : MeterFindings(rows->list)) {
-            const Cell cell = CellOf(finding, *rows);
-            if (std::get<1>(cell) < 0)
+    if (open_) {
+        for (const MeterFinding& finding : MeterFindings(list)) {
+            if (finding.missingRow)
                 continue; // a row the file lacks has no cell
+            const Cell cell = CellOf(finding);
             QString& note = now[cell];
             if (!note.isEmpty())
                 note += QLatin1Char('\n');
-            note += TextOf(finding, *std::get<2>(cell));
+            note += TextOf(finding, cell.second);
         }
     }
     if (now == notes_)
         return;
-    std::set<std::pair<const store::Query*, int>> changed;
+    std::set<channels::RowKey> changed;
     for (const auto* side : {&notes_, &now}) {
         const auto* other = side == &now ? &notes_ : &now;
         for (const auto& [cell, text] : *side) {
             const auto it = other->find(cell);
             if (it == other->end() || it->second != text)
-                changed.emplace(std::get<0>(cell), std::get<1>(cell));
+                changed.insert(cell.first);
         }
     }
     notes_ = std::move(now);
-    for (const auto& [query, record] : changed)
-        emit RecordNotesChanged(query, record);
+    for (const channels::RowKey row : changed)
+        emit RecordNotesChanged(row);
 }
 
-MeterNotes::Cell MeterNotes::CellOf(const MeterFinding& finding,
-                                    const store::UploadRows& rows) const {
-    const auto slot = static_cast<std::size_t>(finding.slot);
+MeterNotes::Cell MeterNotes::CellOf(const MeterFinding& finding) {
     if (!finding.transponder)
-        return {&db_.ADOQ_SatList, rows.satRecords[slot], &db_.ADOQ_SatListDescr};
-    const store::Field* field = &db_.ADOQ_TPListDescr;
+        return {channels::SatelliteRow(finding.slot), ListField::SatelliteName};
+    const channels::RowKey row = channels::TransponderRow(finding.slot);
     switch (finding.field) {
     case SentField::Descr:
         break;
     case SentField::Frequency:
     case SentField::Duplicate: // a channel is found by its frequency
-        field = &db_.ADOQ_TPListFrequency;
-        break;
+        return {row, ListField::Frequency};
     case SentField::Polarisation:
-        field = &db_.ADOQ_TPListPolarisation;
-        break;
+        return {row, ListField::Polarisation};
     case SentField::SymbolRate:
-        field = &db_.ADOQ_TPListSymbolRate;
-        break;
+        return {row, ListField::SymbolRate};
     }
-    return {&db_.ADOQ_TPList, rows.tpRecords[slot], field};
+    return {row, ListField::TransponderName};
 }
 
-QString MeterNotes::Number(const store::Field& field, std::int32_t value) const {
+QString MeterNotes::Number(ListField field, std::int32_t value) const {
     for (const GridColumn* column : transponders_.Columns) {
-        if (column->Field == &field)
+        if (column->Field == field)
             return QString::fromStdU16String(
                 FormatDisplay(value, column->Number, SymbolsOf(QLocale())));
     }
     return QString::number(value);
 }
 
-QString MeterNotes::TextOf(const MeterFinding& f, const store::Field& field) const {
+QString MeterNotes::TextOf(const MeterFinding& f, ListField field) const {
     QString sent = QString::fromStdU16String(f.sentName);
     if (f.field == SentField::Polarisation)
         sent = QString::fromLatin1(FlagLetter(f.sentFlag));

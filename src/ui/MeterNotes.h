@@ -1,9 +1,7 @@
 #pragma once
 
-#include "ChannelDatabase.h"
 #include "GridView.h"
 #include "MeterView.h"
-#include "UploadRows.h"
 
 #include <QObject>
 #include <QString>
@@ -14,6 +12,8 @@
 
 namespace vorlek::ui {
 
+class ChannelDocument;
+
 // Where the meter would get something else than a cell shows: the meter's view
 // of the whole list, worked out again when the rows change (never while
 // painting), as one tooltip text per cell.
@@ -21,30 +21,29 @@ class MeterNotes : public QObject {
     Q_OBJECT
 public:
     // `transponders` is the view whose columns format the numbers sent.
-    MeterNotes(store::ChannelComponents& db, const GridTableView& transponders,
+    MeterNotes(const ChannelDocument& document, const GridTableView& transponders,
                QObject* parent = nullptr);
     ~MeterNotes() override;
 
     // Empty where the meter gets what the cell shows.
-    QString NoteAt(const store::Query& query, int record, const store::Field& field) const;
+    QString NoteAt(channels::RowKey row, ListField field) const;
 
 signals:
     // The notes of a row have changed: its cells are to be drawn again.
-    void RecordNotesChanged(const store::Query* query, int record);
+    void RecordNotesChanged(channels::RowKey row);
 
 private:
-    using Cell = std::tuple<const store::Query*, int, const store::Field*>;
+    using Cell = std::pair<channels::RowKey, ListField>;
     void Update();
-    Cell CellOf(const MeterFinding& finding, const store::UploadRows& rows) const;
-    QString TextOf(const MeterFinding& finding, const store::Field& field) const;
-    QString Number(const store::Field& field, std::int32_t value) const;
+    static Cell CellOf(const MeterFinding& finding);
+    QString TextOf(const MeterFinding& finding, ListField field) const;
+    QString Number(ListField field, std::int32_t value) const;
 
-    store::ChannelComponents& db_;
+    const ChannelDocument& document_;
     const GridTableView& transponders_;
-    std::vector<std::pair<store::Query*, int>> subscriptions_;
     std::map<Cell, QString> notes_;
-    using Revisions = std::array<std::uint64_t, 3>;
-    Revisions revisions_{}; // of the rows the notes were worked out from
+    std::uint64_t revision_ = ~std::uint64_t{0}; // of the list the notes were worked out from
+    bool open_ = false;
 };
 
 } // namespace vorlek::ui

@@ -55,15 +55,16 @@ inline RecordingApp* App() {
 // opened, the way the window does it.
 struct Fixture {
     std::shared_ptr<MemoryTableFile> file;
-    std::unique_ptr<ChannelComponents> db;
+    std::unique_ptr<ChannelDocument> db;
     std::unique_ptr<QWidget> window;
     ChannelGrid* grid = nullptr;
     QPushButton* upload = nullptr;
 
     explicit Fixture(MemoryTableFile contents = MemoryTableFile::Channels()) {
         file = std::make_shared<MemoryTableFile>(std::move(contents));
-        db = std::make_unique<ChannelComponents>(
-            [held = file](const std::string&) -> std::unique_ptr<TableFile> {
+        db = std::make_unique<ChannelDocument>(
+            [held = file](const std::string&,
+                          const jet::WarningHandler&) -> std::unique_ptr<channels::ChannelStore> {
                 return std::make_unique<SharedTableFile>(held);
             });
         window = std::make_unique<QWidget>();
@@ -72,14 +73,14 @@ struct Fixture {
         upload->setGeometry(344, 0, 145, 33);
         grid = new ChannelGrid(*db, window.get());
         grid->setGeometry(8, 40, 481, 585);
-        db->OpenChannelDatabase("/opt/vorlek/VorlekII.mdb");
+        db->Open("/opt/vorlek/VorlekII.mdb");
         window->show();
         window->activateWindow();
         App()->errors.clear();
     }
     ~Fixture() {
         App()->shown.modal = false;
-        window.reset(); // the grid goes before the queries it is bound to
+        window.reset(); // the grid goes before the document it shows
     }
 
     QTreeView* tree() const { return grid->SatelliteView(); }
@@ -87,6 +88,10 @@ struct Fixture {
         return tree()->model()->index(record, column);
     }
     QTableView* tps(int satRecord) const { return grid->TransponderView(satRecord); }
+    // Whether an edit of the row is still held, neither written nor abandoned.
+    bool editing(bool transponder, int slot) const {
+        return db->List().Editing({transponder, slot});
+    }
 
     const jet::Value& stored(const char* table, int row, int column) const {
         return file->tables.at(table)

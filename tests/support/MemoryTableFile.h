@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChannelDatabase.h"
+#include "ChannelStore.h"
 #include "jet/Messages.h"
 
 #include <algorithm>
@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-// A database file held in memory, for tests of what sits on the datasets.
+// A database file held in memory, for tests of what sits on the channel list.
 // It records each row written and can be told to refuse the next write.
-class MemoryTableFile : public vorlek::store::TableFile {
+class MemoryTableFile : public vorlek::channels::ChannelStore {
 public:
     struct StoredTable {
         vorlek::jet::TableDef def;
@@ -24,18 +24,21 @@ public:
     // Reported as read-only; its writes are refused as the engine refuses them.
     bool readOnly = false;
 
-    const vorlek::jet::TableDef& Table(const std::string& name) const override {
-        const auto it = tables.find(name);
+    const vorlek::jet::TableDef& Table(std::string_view name) const override {
+        const auto it = tables.find(std::string(name));
         if (it == tables.end())
-            throw vorlek::jet::JetError("no table " + name);
+            throw vorlek::jet::JetError("no table " + std::string(name));
         return it->second.def;
     }
-    std::vector<vorlek::jet::Row> ReadRows(const vorlek::jet::TableDef& def) const override {
+    std::vector<vorlek::jet::Row> ReadRows(const vorlek::jet::TableDef& def) const {
         return tables.at(def.name).rows;
     }
-    void UpdateRow(const vorlek::jet::TableDef& def, const vorlek::jet::Row& before,
-                   const std::vector<vorlek::jet::Value>& after) override {
-        UpdateRows({{&def, before, after}});
+    std::vector<std::vector<vorlek::jet::Row>>
+    ReadTables(std::span<const vorlek::jet::TableDef* const> defs) const override {
+        std::vector<std::vector<vorlek::jet::Row>> rows;
+        for (const auto* def : defs)
+            rows.push_back(ReadRows(*def));
+        return rows;
     }
     // All rows or none: every row is found before any is written.
     void UpdateRows(const std::vector<vorlek::jet::RowChange>& changes) override {
@@ -68,17 +71,14 @@ public:
     static MemoryTableFile Channels(int satellites = 32, int perSat = 8);
 };
 
-// Lets a test keep the file while the connection owns "it".
-struct SharedTableFile : vorlek::store::TableFile {
+// Lets a test keep the file while the document owns "it".
+struct SharedTableFile : vorlek::channels::ChannelStore {
     explicit SharedTableFile(std::shared_ptr<MemoryTableFile> f) : f(std::move(f)) {}
     std::shared_ptr<MemoryTableFile> f;
-    const vorlek::jet::TableDef& Table(const std::string& n) const override { return f->Table(n); }
-    std::vector<vorlek::jet::Row> ReadRows(const vorlek::jet::TableDef& t) const override {
-        return f->ReadRows(t);
-    }
-    void UpdateRow(const vorlek::jet::TableDef& t, const vorlek::jet::Row& b,
-                   const std::vector<vorlek::jet::Value>& a) override {
-        f->UpdateRow(t, b, a);
+    const vorlek::jet::TableDef& Table(std::string_view n) const override { return f->Table(n); }
+    std::vector<std::vector<vorlek::jet::Row>>
+    ReadTables(std::span<const vorlek::jet::TableDef* const> defs) const override {
+        return f->ReadTables(defs);
     }
     void UpdateRows(const std::vector<vorlek::jet::RowChange>& changes) override {
         f->UpdateRows(changes);
