@@ -1,12 +1,14 @@
 // bench_write: the cost of one row written back, as the grid writes an edited row, with the
 // journal and with the journal's file work taken away, alternating on the same disk in one
-// run, and their ratio.
+// run, and their ratio; and the same edit made through the channel list, as the window makes
+// it (the value checked by the rules, the row written, the list's copy brought up to date).
 //
 //   bench_write_row [--writes N] [--dir DIR]
 //
 // --writes N  row writes of each kind (default 100)
 // --dir DIR   where the database files go (default: the system's temporary folder); the
 //             figure is the disk's, so not a memory file system
+#include "ChannelList.h"
 #include "Database.h"
 #include "DefaultChannels.h"
 #include "os/File.h"
@@ -117,6 +119,30 @@ struct Writer {
     }
 };
 
+// The window's way: an edit of the channel list, then the row written.
+struct ListWriter {
+    vorlek::channels::DatabaseStore store;
+    vorlek::channels::ChannelList list;
+    std::vector<double> ms;
+
+    explicit ListWriter(const std::string& path)
+        : store(Created(path)), list(vorlek::channels::ChannelList::Read(store)) {}
+    static std::unique_ptr<jet::Database> Created(const std::string& path) {
+        jet::CreateDatabase(path, vorlek::store::ChannelTables(true));
+        return jet::Database::Open(path);
+    }
+    void WriteOne(int i) {
+        const int slot = i % vorlek::kTPSlots;
+        const auto start = std::chrono::steady_clock::now();
+        list.SetTransponderNumber(slot, vorlek::channels::TransponderField::Frequency,
+                                  10700 + i % 2000);
+        list.Write(store, vorlek::channels::TransponderRow(slot));
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+};
+
 double Quantile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
@@ -144,9 +170,11 @@ int main(int argc, char** argv) {
     try {
         Writer journaled((scratch / "journaled.mdb").string(), os::SystemFileSystem());
         Writer bare((scratch / "bare.mdb").string(), withoutJournal);
-        for (int i = 0; i < writes; ++i) { // alternating, so both meet the disk as it is
+        ListWriter edited((scratch / "edited.mdb").string());
+        for (int i = 0; i < writes; ++i) { // alternating, so all meet the disk as it is
             journaled.WriteOne(i);
             bare.WriteOne(i);
+            edited.WriteOne(i);
         }
         const double with = Quantile(journaled.ms, 0.5);
         const double without = Quantile(bare.ms, 0.5);
@@ -158,6 +186,8 @@ int main(int argc, char** argv) {
         std::printf("without its file work: median %.2f ms  p95 %.2f ms  max %.2f ms\n", without,
                     Quantile(bare.ms, 0.95), Quantile(bare.ms, 1.0));
         std::printf("ratio of the medians: %.2fx\n", with / without);
+        std::printf("an edit through the channel list: median %.2f ms  p95 %.2f ms\n",
+                    Quantile(edited.ms, 0.5), Quantile(edited.ms, 0.95));
         std::printf("target, well under 50 ms a write: %s\n",
                     Quantile(journaled.ms, 0.95) < 50 ? "met" : "MISSED");
     } catch (const jet::JetError& e) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace vorlek {
 
@@ -26,5 +27,30 @@ inline constexpr std::int32_t kMaxFrequency = 12750;
 // kS/s.
 inline constexpr std::int32_t kMinSymbolRate = 2000;
 inline constexpr std::int32_t kMaxSymbolRate = 45000;
+
+// Satellite slot s is the row with ID s + 1; transponder slot t the row with
+// SatID t / 8 + 1 and ID t % 8 + 1.
+constexpr std::uint16_t SatKey(std::int32_t slot) {
+    return static_cast<std::uint16_t>(slot + 1);
+}
+constexpr std::int32_t TPSatKey(std::int32_t slot) {
+    return slot / kTPsPerSat + 1;
+}
+constexpr std::int32_t TPKey(std::int32_t slot) {
+    return slot % kTPsPerSat + 1;
+}
+// The transponder slot of a row's keys, when they name one.
+constexpr std::optional<std::int32_t> TPSlotOf(std::int64_t satKey, std::int64_t key) {
+    if (satKey < 1 || satKey > kSatSlots || key < 1 || key > kTPsPerSat)
+        return std::nullopt;
+    return static_cast<std::int32_t>((satKey - 1) * kTPsPerSat + key - 1);
+}
+
+constexpr bool IsSatSlot(std::int32_t slot) {
+    return slot >= 0 && slot < kSatSlots;
+}
+constexpr bool IsTPSlot(std::int32_t slot) {
+    return slot >= 0 && slot < kTPSlots;
+}
 
 } // namespace vorlek

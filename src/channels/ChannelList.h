@@ -7,7 +7,7 @@
 
 #include "ChannelFields.h"
 #include "ChannelStore.h"
-#include "RecordFrames.h"
+#include "ChannelLimits.h"
 #include "jet/Database.h"
 
 #include <array>
