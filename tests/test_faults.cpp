@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
         const QString why = form.BT_CONNECT->toolTip();
         QVERIFY2(why.startsWith("Not connected: ") && why.size() > 15, qPrintable(why));
-        QTest::qWait(MainWindow::kNoAnswerMs +
+        QTest::qWait(vorlek::ui::Upload::kNoAnswerMs +
                      200); // the frame out before the loss is not waited for
         QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
         const int stoppedAt = form.cxPB_Sat->value();
@@ -505,7 +505,7 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(form.Timer1->isActive(), kUploadMs);
         QTest::qWait(300); // a repeat still on its way
         QCOMPARE(form.cxPB_Sat->value(), 286);
-        QCOMPARE(form.Rx.RxCount, 0);
+        QCOMPARE(form.Upload().Reader().RxCount, 0);
         form.close();
         QVERIFY(errors.texts.isEmpty());
         QCOMPARE(meter.Stop(), testing::ExpectedMeterImage(db));

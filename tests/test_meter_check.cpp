@@ -6,9 +6,9 @@
 #include "DefaultChannels.h"
 #include "FindingLine.h"
 #include "GridModels.h"
+#include "MainWindow.h"
 #include "Meter.h"
 #include "PtyPair.h"
-#include "MainWindow.h"
 #include "UploadRows.h"
 #include "Utf.h"
 #include "codepage.h"
@@ -101,7 +101,8 @@ void UploadInto(MainWindow& form, const PtyPair& pty, meter::Meter& meter) {
         for (std::uint16_t address : meter.Receive(
                  reinterpret_cast<const std::uint8_t*>(in.constData()), std::size_t(in.size()))) {
             const auto ack = meter::BuildAck(address);
-            form.CPDReceiveData(QByteArray(reinterpret_cast<const char*>(ack.data()), ack.size()));
+            form.Upload().Receive(
+                QByteArray(reinterpret_cast<const char*>(ack.data()), ack.size()));
         }
     }
 }

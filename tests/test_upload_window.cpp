@@ -210,11 +210,11 @@ private slots:
         QByteArray sent;
         QTRY_COMPARE_WITH_TIMEOUT((sent += pty.ReadAll()).size(), qsizetype(vorlek::kFrameSize),
                                   1000);
-        QTest::qWait(MainWindow::kNoAnswerMs * 3 / 4 - static_cast<int>(clock.elapsed()));
+        QTest::qWait(vorlek::ui::Upload::kNoAnswerMs * 3 / 4 - static_cast<int>(clock.elapsed()));
         QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("0 %"));
         QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->text(), QStringLiteral("No answer from the meter"),
-                                  MainWindow::kNoAnswerMs);
-        QTest::qWait(MainWindow::kNoAnswerMs);
+                                  vorlek::ui::Upload::kNoAnswerMs);
+        QTest::qWait(vorlek::ui::Upload::kNoAnswerMs);
         QCOMPARE(pty.ReadAll(), QByteArray()); // no resending
 
         const auto ack = vorlek::meter::BuildAck(0x0800);
@@ -223,7 +223,7 @@ private slots:
         sent.clear();
         QTRY_COMPARE((sent += pty.ReadAll()).size(), qsizetype(vorlek::kFrameSize)); // satellite 2
         QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->text(), QStringLiteral("No answer from the meter"),
-                                  MainWindow::kNoAnswerMs * 2);
+                                  vorlek::ui::Upload::kNoAnswerMs * 2);
         QVERIFY(errors.texts.isEmpty());
     }
 

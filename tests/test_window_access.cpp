@@ -345,7 +345,7 @@ private slots:
 
         told.heard.clear();
         const QByteArray lastAcknowledgement("\xFA\x21\x19\xF0\xC8", 5);
-        form.CPDReceiveData(lastAcknowledgement);
+        form.Upload().Receive(lastAcknowledgement);
         QVERIFY(form.Label1->isVisible());
         QCOMPARE(told.ValuesOf(form.Label1, QAccessible::Alert).size(), 1);
         QTest::qWait(700); // two blinks: nothing more is said

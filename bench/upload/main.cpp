@@ -7,7 +7,7 @@
 //
 // --runs N     whole uploads against the meter (default 3)
 // --direct N   passes over all 288 acknowledgements fed straight to
-//              CPDReceiveData, each call timed (default 3; 0 skips)
+//              the upload's receive handler, each call timed (default 3; 0 skips)
 // --stalls N   UPLOADs onto a full line, each until its frame is given up (default 3; 0 skips)
 // --no-grid    leave the grid out of the window
 #include "../common/BenchSupport.h"
@@ -173,7 +173,7 @@ std::vector<Call> DirectPasses(const Options& o, const QString& dir) {
             const QByteArray ack(frame, 5);
             QElapsedTimer t;
             t.start();
-            form->CPDReceiveData(ack);
+            form->Upload().Receive(ack);
             ns.push_back({code, static_cast<double>(t.nsecsElapsed())});
             drain();
             QCoreApplication::processEvents(); // the repaints an upload would see between polls
@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
         std::vector<double> ns;
         for (const Call& c : calls)
             ns.push_back(c.ns);
-        std::printf("\nown work per record (CPDReceiveData, %zu calls): median %.1f us, p95 %.1f "
+        std::printf("\nown work per record (Upload::Receive, %zu calls): median %.1f us, p95 %.1f "
                     "us, max %.1f us  target under 1 ms: %s\n",
                     ns.size(), bench::Median(ns) / 1e3, bench::Quantile(ns, 0.95) / 1e3,
                     bench::Max(ns) / 1e3, bench::Verdict(bench::Quantile(ns, 0.95) < 1e6));

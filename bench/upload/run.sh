@@ -32,7 +32,7 @@ counted() {
 echo
 echo "callgrind: one whole upload (the meter's timing is real, the window runs slowed down)"
 "$valgrind" --tool=callgrind --callgrind-out-file="$out/upload.cg" \
-    --toggle-collect='MainWindow::CPDReceiveData(QByteArray const&)' \
+    --toggle-collect='vorlek::ui::Upload::Receive(QByteArray const&)' \
     "$bin/bench_upload_window" --runs 1 --direct 0 --timeout 600 >"$out/upload.txt" 2>"$out/upload.err" || true
 grep '^run 1' "$out/upload.txt" || true
 upload_ir=$(counted "$out/upload.cg" 288)
@@ -44,7 +44,7 @@ upload_ir=$(counted "$out/upload.cg" 288)
 loop_ir=$(counted "$out/loop.cg" 288)
 
 "$valgrind" --tool=callgrind --callgrind-out-file="$out/direct.cg" \
-    --toggle-collect='MainWindow::CPDReceiveData(QByteArray const&)' \
+    --toggle-collect='vorlek::ui::Upload::Receive(QByteArray const&)' \
     "$bin/bench_upload_window" --runs 0 --direct 3 >"$out/direct.txt" 2>"$out/direct.err"
 direct_calls=$(awk '/^direct-total-ns/ { print $4 }' "$out/direct.txt")
 direct_ir=$(counted "$out/direct.cg" "$direct_calls")

@@ -194,15 +194,19 @@ void MainWindow::CreateComponents() {
     connect(BT_SEND, &QPushButton::clicked, this,
             [this] { RunShowingErrors([this] { BT_SENDClick(); }); });
     connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
-    connect(CPD.get(), &vorlek::SerialLink::Received, this,
-            [this](const QByteArray& data) { RunShowingErrors([&] { CPDReceiveData(data); }); });
     connect(CPD.get(), &vorlek::SerialLink::OpenChanged, this, &MainWindow::ShowConnected);
-    connect(CPD.get(), &vorlek::SerialLink::DeviceLost, this,
-            [this] { ShowUploadProblem(tr("Connection lost")); });
-    noAnswer_.setSingleShot(true);
-    noAnswer_.setInterval(kNoAnswerMs);
-    connect(&noAnswer_, &QTimer::timeout, this,
-            [this] { ShowUploadProblem(tr("No answer from the meter")); });
+
+    upload_ = std::make_unique<vorlek::ui::Upload>(
+        *CPD, [this](const vorlek::UploadStep& step) { return RecordFor(step); });
+    using vorlek::ui::Upload;
+    connect(upload_.get(), &Upload::Started, this, [this] {
+        Timer1->stop();
+        Label1->hide();
+    });
+    connect(upload_.get(), &Upload::GoingOn, this, &MainWindow::ShowProgressText);
+    connect(upload_.get(), &Upload::Progress, this, &MainWindow::SetProgress);
+    connect(upload_.get(), &Upload::Problem, this, &MainWindow::ShowUploadProblem);
+    connect(upload_.get(), &Upload::Finished, this, &MainWindow::ShowFinished);
 
     SetProgress(0);
 }
@@ -278,11 +282,28 @@ void MainWindow::ShowProgressText() {
     cxPB_Sat->setText(QString::fromStdString(vorlek::ProgressText(cxPB_Sat->value())));
 }
 
-// Said in the bar's own text, where the user watches the upload: no box
-// interrupts it, and the next acknowledgement puts the percentage back.
-void MainWindow::ShowUploadProblem(const QString& text) {
-    noAnswer_.stop();
-    cxPB_Sat->setText(text);
+// In the bar's own text, where the user watches the upload.
+void MainWindow::ShowUploadProblem(vorlek::ui::UploadProblem problem) {
+    using vorlek::ui::UploadProblem;
+    switch (problem) {
+    case UploadProblem::NotConnected:
+        cxPB_Sat->setText(tr("Not connected"));
+        break;
+    case UploadProblem::NoAnswer:
+        cxPB_Sat->setText(tr("No answer from the meter"));
+        break;
+    case UploadProblem::ConnectionLost:
+        cxPB_Sat->setText(tr("Connection lost"));
+        break;
+    }
+}
+
+void MainWindow::ShowFinished() {
+    Label1->show();
+    Timer1->start();
+    // Said once, not at every blink.
+    QAccessibleEvent finished(Label1, QAccessible::Alert);
+    vorlek::ui::Announce(finished);
 }
 
 void MainWindow::FormCreate() {
@@ -291,7 +312,6 @@ void MainWindow::FormCreate() {
     // Said once, up front, rather than first by a refused edit.
     if (DatabaseReadOnly())
         setWindowTitle(tr("Digital Vorlek (read-only)"));
-    Rx.RxCount = 0;
 }
 
 bool MainWindow::DatabaseReadOnly() const {
@@ -300,11 +320,8 @@ bool MainWindow::DatabaseReadOnly() const {
 }
 
 void MainWindow::BT_CONNECTClick() {
-    noAnswer_.stop(); // a frame sent on the port before is no longer waited for
     CPD->Connect(CB_Port->currentText());
     ShowConnected(CPD->IsOpen());
-    if (CPD->IsOpen())
-        ShowProgressText();
 }
 
 // Lime while the port is open, and only then: a failed attempt must not look
@@ -326,17 +343,8 @@ void MainWindow::ShowConnected(bool open) {
 }
 
 void MainWindow::BT_SENDClick() {
-    Timer1->stop();
-    Label1->hide();
-    // Sending on a closed port would write nothing, silently.
-    if (!CPD->IsOpen()) {
-        ShowUploadProblem(tr("Not connected"));
-        return;
-    }
-    ShowProgressText();
     // The meter gets what the file holds, also when another program changed it just now.
-    ReloadIfChanged();
-    SendSatRecord(0);
+    upload_->Start([this] { ReloadIfChanged(); });
 }
 
 void MainWindow::ReloadIfChanged() {
@@ -379,63 +387,35 @@ void MainWindow::Timer1Timer() {
     Label1->setVisible(Label1->isHidden());
 }
 
-void MainWindow::CPDReceiveData(const QByteArray& data) {
-    Rx.Receive(reinterpret_cast<const std::uint8_t*>(data.constData()),
-               static_cast<std::size_t>(data.size()),
-               [this](std::uint16_t code) { Dispatch(code); });
-}
-
-void MainWindow::Dispatch(std::uint16_t code) {
-    const vorlek::UploadStep step = vorlek::DispatchCode(code);
-    if (step.action != vorlek::UploadAction::Ignore) {
-        noAnswer_.stop();
-        ShowProgressText();
-    }
+// Read through the queries the grid shows, its display frozen meanwhile: reading moves the
+// queries' cursors. A slot outside the list has no record: a frame for it would overwrite
+// meter memory that the list does not own.
+std::optional<vorlek::RecordFrame> MainWindow::RecordFor(const vorlek::UploadStep& step) {
     switch (step.action) {
-    case vorlek::UploadAction::SendSatellite:
-        SendSatRecord(step.slot);
-        SetProgress(step.progress);
-        break;
-    case vorlek::UploadAction::SendTransponder:
-        SendTPRecord(step.slot);
-        SetProgress(step.progress);
-        break;
-    case vorlek::UploadAction::Finish: {
-        Label1->show();
-        Timer1->start();
-        // Said once, not at every blink.
-        QAccessibleEvent finished(Label1, QAccessible::Alert);
-        vorlek::ui::Announce(finished);
-        break;
+    case vorlek::UploadAction::SendSatellite: {
+        if (!vorlek::IsSatSlot(step.slot))
+            return std::nullopt;
+        vorlek::store::ControlsFreeze freeze(ADOQ_SatList);
+        std::optional<vorlek::RecordFrame> frame =
+            vorlek::BuildSatFrame(step.slot, vorlek::store::ReadSatName(*this, step.slot));
+        freeze.Release();
+        return frame;
     }
+    case vorlek::UploadAction::SendTransponder: {
+        if (!vorlek::IsTPSlot(step.slot))
+            return std::nullopt;
+        vorlek::store::ControlsFreeze freeze(ADOQ_TPList);
+        const vorlek::store::TPRecord r = vorlek::store::ReadTPRecord(*this, step.slot);
+        std::optional<vorlek::RecordFrame> frame =
+            vorlek::BuildTPFrame(step.slot, {r.name, r.frequency, r.polarisation, r.symbolRate});
+        freeze.Release();
+        return frame;
+    }
+    case vorlek::UploadAction::Finish:
     case vorlek::UploadAction::Ignore:
         break;
     }
-}
-
-void MainWindow::SendSatRecord(int slot) {
-    if (!vorlek::IsSatSlot(slot))
-        return; // no record there: a frame would overwrite meter memory the list does not own
-    vorlek::store::ControlsFreeze freeze(ADOQ_SatList);
-    SendFrame(*vorlek::BuildSatFrame(slot, vorlek::store::ReadSatName(*this, slot)));
-    freeze.Release();
-}
-
-void MainWindow::SendTPRecord(int slot) {
-    if (!vorlek::IsTPSlot(slot))
-        return;
-    vorlek::store::ControlsFreeze freeze(ADOQ_TPList);
-    const vorlek::store::TPRecord r = vorlek::store::ReadTPRecord(*this, slot);
-    SendFrame(*vorlek::BuildTPFrame(slot, {r.name, r.frequency, r.polarisation, r.symbolRate}));
-    freeze.Release();
-}
-
-// A frame the line does not take is given up whole by the link. The meter, without a whole
-// record, sends no acknowledgement, and that silence ends the upload; UPLOAD starts it again.
-void MainWindow::SendFrame(const vorlek::RecordFrame& frame) {
-    if (CPD->Write(QByteArray(reinterpret_cast<const char*>(frame.data()),
-                              static_cast<qsizetype>(frame.size()))))
-        noAnswer_.start();
+    return std::nullopt;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

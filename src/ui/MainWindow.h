@@ -7,8 +7,8 @@
 #include "FileChangeCheck.h"
 #include "ProgressBar.h"
 #include "RecordFrames.h"
-#include "RequestReader.h"
 #include "SerialLink.h"
+#include "Upload.h"
 #include "WindowPlacement.h"
 
 #include <QByteArray>
@@ -32,10 +32,6 @@ public:
                         vorlek::ui::DatabaseFile database = vorlek::ui::FileBesideProgram());
     ~MainWindow() override;
 
-    // Build the record of one slot from the database and send it to the meter.
-    void SendSatRecord(int slot);
-    void SendTPRecord(int slot);
-
     // Whether the database opened but cannot be written: the file or its
     // folder (where the journal and the backup go) is not writable.
     bool DatabaseReadOnly() const;
@@ -52,9 +48,6 @@ public:
     // and, when still too large, smaller, the page scrolling its contents.
     void Place(const vorlek::ui::WindowPlacement& placement);
 
-    // How long after a frame went out without an acknowledgement the bar says so.
-    static constexpr int kNoAnswerMs = 2000;
-
     QPushButton* BT_CONNECT = nullptr;
     QComboBox* CB_Port = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -69,14 +62,13 @@ public:
     QTimer* Timer1 = nullptr;
 
     std::unique_ptr<vorlek::SerialLink> CPD = vorlek::MakeSerialLink();
-    vorlek::RequestReader Rx; // RxBuf and RxCount
+    vorlek::ui::Upload& Upload() { return *upload_; }
 
 public slots:
     void FormCreate();
     void BT_CONNECTClick();
     void BT_SENDClick();
     void Timer1Timer();
-    void CPDReceiveData(const QByteArray& data);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -86,9 +78,9 @@ protected:
 private:
     void CreateComponents();
     void FillPortBox();
-    void Dispatch(std::uint16_t code);
     void ShowConnected(bool open);
-    void SendFrame(const vorlek::RecordFrame& frame);
+    // The records the upload sends: the database as the grid shows it.
+    std::optional<vorlek::RecordFrame> RecordFor(const vorlek::UploadStep& step);
     void CloseComponents();
     void SetUpAccessibility();
     // Another program wrote the file (or the window did): read again, unless a box is open.
@@ -98,7 +90,8 @@ private:
     void FitFrameOnScreen();
     // The bar's text back to the percentage of its position, after a word on the upload.
     void ShowProgressText();
-    void ShowUploadProblem(const QString& text);
+    void ShowUploadProblem(vorlek::ui::UploadProblem problem);
+    void ShowFinished();
 
     const vorlek::ui::DatabaseFile database_;
     vorlek::store::FileChangeCheck fileCheck_;
@@ -107,6 +100,6 @@ private:
     bool frameFitted_ = false;
     QTimer* reloadedShown_ = nullptr;
     QString textBeforeReload_;
-    // Only says that the meter is silent; it never changes what is sent.
-    QTimer noAnswer_;
+    // Listens to the link, so it goes first.
+    std::unique_ptr<vorlek::ui::Upload> upload_;
 };
