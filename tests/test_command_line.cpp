@@ -115,7 +115,7 @@ private slots:
         ShownErrors shown;
         MainWindow form(nullptr, file);
         QCOMPARE(shown.texts, QStringList());
-        QCOMPARE(form.cxGrid1->SatelliteView()->model()->rowCount(), 32);
+        QCOMPARE(form.ChannelGrid()->SatelliteView()->model()->rowCount(), 32);
         QVERIFY(form.Document().List().TransponderAt(255).present);
     }
 
@@ -146,7 +146,7 @@ private slots:
         ShownErrors shown;
         MainWindow form(nullptr, file);
         QCOMPARE(shown.texts, QStringList());
-        QCOMPARE(form.cxGrid1->SatelliteView()->model()->rowCount(), 32);
+        QCOMPARE(form.ChannelGrid()->SatelliteView()->model()->rowCount(), 32);
     }
 
     // In a folder that is not there the advice would fail as well: Jet's message alone.

@@ -2,8 +2,8 @@
 // name, frequency and polarisation in the grid, press UPLOAD - the file holds
 // the new values and the meter receives them.
 #include "Application.h"
-#include "MeterProcess.h"
 #include "MainWindow.h"
+#include "MeterProcess.h"
 #include "jet/JetTestSupport.h"
 #include "support/ChannelFiles.h"
 #include "support/ShownErrors.h"
@@ -45,11 +45,11 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
-        QTreeView* satellites = form.cxGrid1->SatelliteView();
+        QTreeView* satellites = form.ChannelGrid()->SatelliteView();
         const QRect first = satellites->visualRect(satellites->model()->index(0, 1));
         QTest::mouseDClick(satellites->viewport(), Qt::LeftButton, {}, first.center());
-        QTRY_VERIFY(form.cxGrid1->TransponderView(0) != nullptr);
-        QTableView* tps = form.cxGrid1->TransponderView(0);
+        QTRY_VERIFY(form.ChannelGrid()->TransponderView(0) != nullptr);
+        QTableView* tps = form.ChannelGrid()->TransponderView(0);
         QCoreApplication::processEvents();
 
         // Transponder 2 of satellite 1: Digiturk, 11794 V.
@@ -69,10 +69,10 @@ private slots:
         QCOMPARE(errors, QStringList{"Value out of bounds."});
         Press(Qt::Key_Escape);
 
-        form.CB_Port->setEditText(port);
-        QTest::mouseClick(form.BT_CONNECT, Qt::LeftButton);
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(form.Timer1->isActive(), 60000);
+        form.PortBox()->setEditText(port);
+        QTest::mouseClick(form.ConnectButton(), Qt::LeftButton);
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(form.FinishBlink()->isActive(), 60000);
         QCOMPARE(errors, QStringList{"Value out of bounds."});
         form.close();
 

@@ -42,14 +42,14 @@ QByteArray FileBytes(const QString& path) {
 // is edited in its opened satellite.
 void EditInGrid(MainWindow& form, int tpRecord, const QString& text) {
     using namespace user_input;
-    QTreeView* satellites = form.cxGrid1->SatelliteView();
+    QTreeView* satellites = form.ChannelGrid()->SatelliteView();
     const int satRecord = tpRecord < 0 ? 0 : tpRecord / 8;
     if (tpRecord < 0) {
         FocusCell(satellites, satellites->model()->index(satRecord, 1));
     } else {
-        form.cxGrid1->SetExpanded(satRecord, true);
+        form.ChannelGrid()->SetExpanded(satRecord, true);
         Settle();
-        QTableView* table = form.cxGrid1->TransponderView(satRecord);
+        QTableView* table = form.ChannelGrid()->TransponderView(satRecord);
         FocusCell(table, table->model()->index(tpRecord % 8, 2));
     }
     Press(Qt::Key_F2);
@@ -150,18 +150,18 @@ private slots:
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
-        QVERIFY(form.CPD->IsOpen());
+        QVERIFY(form.SerialLink().IsOpen());
 
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->value(), 32 + 66, 30000);
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(form.ProgressBar()->value(), 32 + 66, 30000);
         QTest::qWait(500); // ten polls
-        QCOMPARE(form.cxPB_Sat->value(), 32 + 66);
-        QVERIFY(!form.Timer1->isActive());
+        QCOMPARE(form.ProgressBar()->value(), 32 + 66);
+        QVERIFY(!form.FinishBlink()->isActive());
 
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(form.cxPB_Sat->value() < 10, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(form.Timer1->isActive(), kUploadMs);
-        QCOMPARE(form.cxPB_Sat->value(), 286);
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(form.ProgressBar()->value() < 10, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.FinishBlink()->isActive(), kUploadMs);
+        QCOMPARE(form.ProgressBar()->value(), 286);
         form.close();
         QVERIFY(errors.texts.isEmpty());
         QCOMPARE(meter.Stop(), testing::ExpectedMeterImage(db));
@@ -191,11 +191,11 @@ private slots:
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, killMeter ? process.path : pty.path);
-        QVERIFY(form.CPD->IsOpen());
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
+        QVERIFY(form.SerialLink().IsOpen());
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
         QElapsedTimer clock;
         clock.start();
-        while (form.cxPB_Sat->value() < 20 && clock.elapsed() < 30000) {
+        while (form.ProgressBar()->value() < 20 && clock.elapsed() < 30000) {
             QTest::qWait(5);
             if (killMeter)
                 continue;
@@ -207,7 +207,7 @@ private slots:
                 QCOMPARE(::write(pty.master, a.data(), a.size()), ssize_t(a.size()));
             }
         }
-        QVERIFY(form.cxPB_Sat->value() >= 20);
+        QVERIFY(form.ProgressBar()->value() >= 20);
 
         if (killMeter) {
             process.process.kill();
@@ -215,29 +215,30 @@ private slots:
         } else {
             pty.CloseMaster();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!form.CPD->IsOpen(), 5000);
-        QVERIFY(form.BT_CONNECT->palette().color(QPalette::ButtonText) != kLime);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.SerialLink().IsOpen(), 5000);
+        QVERIFY(form.ConnectButton()->palette().color(QPalette::ButtonText) != kLime);
         // Said in the bar, the system's reason in Connect's tooltip.
-        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
-        const QString why = form.BT_CONNECT->toolTip();
+        QCOMPARE(form.ProgressBar()->text(), QStringLiteral("Connection lost"));
+        const QString why = form.ConnectButton()->toolTip();
         QVERIFY2(why.startsWith("Not connected: ") && why.size() > 15, qPrintable(why));
         QTest::qWait(vorlek::ui::Upload::kNoAnswerMs +
                      200); // the frame out before the loss is not waited for
-        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Connection lost"));
-        const int stoppedAt = form.cxPB_Sat->value();
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton); // sends into a closed port: nothing
+        QCOMPARE(form.ProgressBar()->text(), QStringLiteral("Connection lost"));
+        const int stoppedAt = form.ProgressBar()->value();
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton); // sends into a closed port: nothing
         QTest::qWait(200);
-        QCOMPARE(form.cxPB_Sat->value(), stoppedAt);
-        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Not connected"));
-        QVERIFY(!form.Timer1->isActive());
+        QCOMPARE(form.ProgressBar()->value(), stoppedAt);
+        QCOMPARE(form.ProgressBar()->text(), QStringLiteral("Not connected"));
+        QVERIFY(!form.FinishBlink()->isActive());
         QVERIFY(errors.texts.isEmpty());
 
         PtyPair next; // the program goes on: another device can be connected
         QVERIFY(next.Ok());
         Connect(form, next.path);
-        QVERIFY(form.CPD->IsOpen());
-        QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), kLime);
-        QCOMPARE(form.cxPB_Sat->text(), QString::fromStdString(vorlek::ProgressText(stoppedAt)));
+        QVERIFY(form.SerialLink().IsOpen());
+        QCOMPARE(form.ConnectButton()->palette().color(QPalette::ButtonText), kLime);
+        QCOMPARE(form.ProgressBar()->text(),
+                 QString::fromStdString(vorlek::ProgressText(stoppedAt)));
         form.close();
     }
 
@@ -274,14 +275,14 @@ private slots:
         PtyPair pty;
         QVERIFY(pty.Ok());
         Connect(form, pty.path);
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
         QByteArray sent;
         QTRY_COMPARE((sent += pty.ReadAll()).size(), qsizetype(vorlek::kFrameSize)); // satellite 1
         QVERIFY(errors.texts.isEmpty());
         if (end.isEmpty())
             return;
 
-        QTreeView* satellites = form.cxGrid1->SatelliteView();
+        QTreeView* satellites = form.ChannelGrid()->SatelliteView();
         const QModelIndex name = satellites->model()->index(0, 1);
         const QString stored = name.data().toString();
         FocusCell(satellites, name);
@@ -465,7 +466,7 @@ private slots:
             QCOMPARE(SatelliteName(form), std::u16string(u"Yeni Uydu"));
             user_input::Press(Qt::Key_Escape);
             QVERIFY(!SatelliteEditing(form));
-            QCOMPARE(form.cxGrid1->SatelliteView()->model()->index(0, 1).data().toString(),
+            QCOMPARE(form.ChannelGrid()->SatelliteView()->model()->index(0, 1).data().toString(),
                      QStringLiteral("Theirs"));
         }
         form.close();
@@ -510,12 +511,12 @@ private:
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
-        QVERIFY(form.CPD->IsOpen());
+        QVERIFY(form.SerialLink().IsOpen());
 
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(form.Timer1->isActive(), kUploadMs);
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(form.FinishBlink()->isActive(), kUploadMs);
         QTest::qWait(300); // a repeat still on its way
-        QCOMPARE(form.cxPB_Sat->value(), 286);
+        QCOMPARE(form.ProgressBar()->value(), 286);
         QCOMPARE(form.Upload().Reader().RxCount, 0);
         form.close();
         QVERIFY(errors.texts.isEmpty());

@@ -53,9 +53,9 @@ private slots:
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.cxGrid1->SetExpanded(0, true);
+        form.ChannelGrid()->SetExpanded(0, true);
         Settle();
-        QTableView* table = form.cxGrid1->TransponderView(0);
+        QTableView* table = form.ChannelGrid()->TransponderView(0);
         FocusCell(table, table->model()->index(0, 3)); // the frequency
         Type("999");
         QLineEdit* editor = OpenLineEdit();
@@ -75,13 +75,13 @@ private slots:
     void geometry_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
-        QTest::newRow("CB_Port") << "CB_Port" << QRect(0, 8, 89, 21);
-        QTest::newRow("BT_CONNECT") << "BT_CONNECT" << QRect(96, 0, 75, 33);
-        QTest::newRow("Label1") << "Label1" << QRect(208, 0, 107, 35);
-        QTest::newRow("BT_SEND") << "BT_SEND" << QRect(344, 0, 145, 33);
-        QTest::newRow("PageControl1") << "PageControl1" << QRect(0, 40, 505, 673);
-        QTest::newRow("cxPB_Sat") << "cxPB_Sat" << QRect(8, 8, 481, 21);
-        QTest::newRow("cxGrid1") << "cxGrid1" << QRect(8, 40, 481, 585);
+        QTest::newRow("portBox") << "portBox" << QRect(0, 8, 89, 21);
+        QTest::newRow("connectButton") << "connectButton" << QRect(96, 0, 75, 33);
+        QTest::newRow("finishLabel") << "finishLabel" << QRect(208, 0, 107, 35);
+        QTest::newRow("uploadButton") << "uploadButton" << QRect(344, 0, 145, 33);
+        QTest::newRow("pages") << "pages" << QRect(0, 40, 505, 673);
+        QTest::newRow("progressBar") << "progressBar" << QRect(8, 8, 481, 21);
+        QTest::newRow("channelGrid") << "channelGrid" << QRect(8, 40, 481, 585);
     }
     void geometry() {
         QFETCH(QString, name);
@@ -103,8 +103,9 @@ private slots:
         QCOMPARE(form.palette().color(form.backgroundRole()),
                  form.palette().color(QPalette::Button));
         // Every control lies inside the client area.
-        for (QWidget* w : {static_cast<QWidget*>(form.CB_Port), static_cast<QWidget*>(form.BT_SEND),
-                           static_cast<QWidget*>(form.PageControl1)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(form.PortBox()), static_cast<QWidget*>(form.UploadButton()),
+              static_cast<QWidget*>(form.Pages())})
             QVERIFY(form.rect().contains(w->geometry()));
     }
 
@@ -113,11 +114,11 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("pixels");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("Connect") << "BT_CONNECT"
+        QTest::newRow("Connect") << "connectButton"
                                  << "Connect" << 11 << false;
-        QTest::newRow("UPLOAD") << "BT_SEND"
+        QTest::newRow("UPLOAD") << "uploadButton"
                                 << "UPLOAD" << 15 << true;
-        QTest::newRow("FINISH") << "Label1"
+        QTest::newRow("FINISH") << "finishLabel"
                                 << "FINISH" << 29 << true;
     }
     void captionsAndFonts() {
@@ -138,16 +139,16 @@ private slots:
     void windowFontIsTahoma11() {
         MainWindow form;
         QCOMPARE(form.font().pixelSize(), 11);
-        QCOMPARE(form.cxPB_Sat->font().pixelSize(), 11);
+        QCOMPARE(form.ProgressBar()->font().pixelSize(), 11);
         QCOMPARE(form.font().family(), vorlek::ui::LoadWindowFonts());
     }
 
     void finishIsLimeAndHidden() {
         MainWindow form;
-        QVERIFY(form.Label1->isHidden());
-        QCOMPARE(form.Label1->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+        QVERIFY(form.FinishLabel()->isHidden());
+        QCOMPARE(form.FinishLabel()->palette().color(QPalette::WindowText), QColor(0, 255, 0));
         // Drawn in lime when shown, whatever roles the window's colours take.
-        form.Label1->show();
+        form.FinishLabel()->show();
         const QImage image = form.grab().toImage();
         int lime = 0;
         for (int y = 0; y < 35; ++y) {
@@ -155,19 +156,19 @@ private slots:
                 lime += image.pixelColor(x, y) == QColor(0, 255, 0);
         }
         QVERIFY(lime > 50);
-        QCOMPARE(form.Timer1->interval(), 300);
-        QVERIFY(!form.Timer1->isActive());
+        QCOMPARE(form.FinishBlink()->interval(), 300);
+        QVERIFY(!form.FinishBlink()->isActive());
     }
 
     void portBox() {
         MainWindow form;
-        QVERIFY(form.CB_Port->isEditable());
-        QCOMPARE(form.CB_Port->currentText(), QStringLiteral("COM1"));
-        QVERIFY(form.CB_Port->count() >= 8);
+        QVERIFY(form.PortBox()->isEditable());
+        QCOMPARE(form.PortBox()->currentText(), QStringLiteral("COM1"));
+        QVERIFY(form.PortBox()->count() >= 8);
         for (int i = 0; i < 8; ++i)
-            QCOMPARE(form.CB_Port->itemText(i), QStringLiteral("COM%1").arg(i + 1));
-        for (int i = 8; i < form.CB_Port->count(); ++i)
-            QVERIFY(form.CB_Port->itemText(i).startsWith(QStringLiteral("/dev/")));
+            QCOMPARE(form.PortBox()->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+        for (int i = 8; i < form.PortBox()->count(); ++i)
+            QVERIFY(form.PortBox()->itemText(i).startsWith(QStringLiteral("/dev/")));
     }
 
     // The serial devices found are looked for when the list opens; what was
@@ -175,33 +176,33 @@ private slots:
     void portBoxLooksForDevicesWhenOpened() {
         MainWindow form;
         form.show();
-        form.CB_Port->setEditText(QStringLiteral("/dev/typed"));
-        form.CB_Port->showPopup();
-        form.CB_Port->hidePopup();
-        QCOMPARE(form.CB_Port->currentText(), QStringLiteral("/dev/typed"));
-        QVERIFY(form.CB_Port->count() >= 8);
+        form.PortBox()->setEditText(QStringLiteral("/dev/typed"));
+        form.PortBox()->showPopup();
+        form.PortBox()->hidePopup();
+        QCOMPARE(form.PortBox()->currentText(), QStringLiteral("/dev/typed"));
+        QVERIFY(form.PortBox()->count() >= 8);
         for (int i = 0; i < 8; ++i)
-            QCOMPARE(form.CB_Port->itemText(i), QStringLiteral("COM%1").arg(i + 1));
-        for (int i = 8; i < form.CB_Port->count(); ++i)
-            QVERIFY(form.CB_Port->itemText(i).startsWith(QStringLiteral("/dev/")));
+            QCOMPARE(form.PortBox()->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+        for (int i = 8; i < form.PortBox()->count(); ++i)
+            QVERIFY(form.PortBox()->itemText(i).startsWith(QStringLiteral("/dev/")));
     }
 
     void onePageTranspondersEditor() {
         MainWindow form;
-        QCOMPARE(form.PageControl1->count(), 1);
-        // The page shows TabSheet2 through a scroll area, for screens too small for it.
-        QCOMPARE(form.PageControl1->currentWidget(), form.PageScroll);
-        QCOMPARE(form.PageScroll->widget(), form.TabSheet2);
-        QCOMPARE(form.PageControl1->tabText(0), QStringLiteral("Transponder Editor"));
-        QCOMPARE(form.cxPB_Sat->parentWidget(), form.TabSheet2);
-        QCOMPARE(form.cxGrid1->parentWidget(), form.TabSheet2);
+        QCOMPARE(form.Pages()->count(), 1);
+        // The editor page is shown through a scroll area, for screens too small for it.
+        QCOMPARE(form.Pages()->currentWidget(), form.PageScroll());
+        QCOMPARE(form.PageScroll()->widget(), form.EditorPage());
+        QCOMPARE(form.Pages()->tabText(0), QStringLiteral("Transponder Editor"));
+        QCOMPARE(form.ProgressBar()->parentWidget(), form.EditorPage());
+        QCOMPARE(form.ChannelGrid()->parentWidget(), form.EditorPage());
     }
 
     void tabLightsUpUnderTheMouse() {
         MainWindow form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTabBar* bar = form.PageControl1->tabBar();
+        QTabBar* bar = form.Pages()->tabBar();
         const QPoint outside = bar->tabRect(0).bottomRight() + QPoint(40, -2);
         QTest::mouseMove(bar, outside);
         QTRY_VERIFY_WITH_TIMEOUT(!bar->underMouse(), 2000);
@@ -216,16 +217,16 @@ private slots:
         MainWindow form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QWidget* tab = form.PageControl1->tabBar();
-        QWidget* grid = form.cxGrid1->SatelliteView();
-        const QList<QWidget*> order = {form.CB_Port, form.BT_CONNECT, form.BT_SEND, tab,
-                                       grid,         form.CB_Port};
+        QWidget* tab = form.Pages()->tabBar();
+        QWidget* grid = form.ChannelGrid()->SatelliteView();
+        const QList<QWidget*> order = {
+            form.PortBox(), form.ConnectButton(), form.UploadButton(), tab, grid, form.PortBox()};
         const auto focused = [] {
             QWidget* w = QApplication::focusWidget();
             // The port box's line takes the focus for the box.
             return w && qobject_cast<QComboBox*>(w->parentWidget()) ? w->parentWidget() : w;
         };
-        QCOMPARE(focused(), form.CB_Port); // where a keyboard user starts
+        QCOMPARE(focused(), form.PortBox()); // where a keyboard user starts
         for (qsizetype i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(focused(), order[i]);
@@ -251,33 +252,34 @@ private slots:
         QFETCH(int, shown);
         QFETCH(QString, text);
         MainWindow form;
-        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("0 %"));
+        QCOMPARE(form.ProgressBar()->text(), QStringLiteral("0 %"));
         form.SetProgress(position);
-        QCOMPARE(form.cxPB_Sat->value(), shown);
-        QCOMPARE(form.cxPB_Sat->text(), text);
+        QCOMPARE(form.ProgressBar()->value(), shown);
+        QCOMPARE(form.ProgressBar()->text(), text);
     }
 
     void timerBlinksFinish() {
         MainWindow form;
-        form.Timer1Timer();
-        QVERIFY(!form.Label1->isHidden());
-        form.Timer1Timer();
-        QVERIFY(form.Label1->isHidden());
+        form.OnFinishBlink();
+        QVERIFY(!form.FinishLabel()->isHidden());
+        form.OnFinishBlink();
+        QVERIFY(form.FinishLabel()->isHidden());
         // The timer itself drives it.
-        form.Timer1->setInterval(10);
-        form.Timer1->start();
-        QTRY_VERIFY_WITH_TIMEOUT(!form.Label1->isHidden(), 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(form.Label1->isHidden(), 2000);
+        form.FinishBlink()->setInterval(10);
+        form.FinishBlink()->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.FinishLabel()->isHidden(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.FinishLabel()->isHidden(), 2000);
     }
 
     void uploadStopsTheBlinking() {
         MainWindow form;
-        form.Label1->show();
-        form.Timer1->start();
+        form.FinishLabel()->show();
+        form.FinishBlink()->start();
         // Without a database the send that follows fails; the blinking stops first.
-        vorlek::ui::RunShowingErrors([&] { QTest::mouseClick(form.BT_SEND, Qt::LeftButton); });
-        QVERIFY(form.Label1->isHidden());
-        QVERIFY(!form.Timer1->isActive());
+        vorlek::ui::RunShowingErrors(
+            [&] { QTest::mouseClick(form.UploadButton(), Qt::LeftButton); });
+        QVERIFY(form.FinishLabel()->isHidden());
+        QVERIFY(!form.FinishBlink()->isActive());
     }
 };
 

@@ -91,10 +91,10 @@ QString OddChannelFile(const QString& dir) {
 // A whole upload through the window's own handlers, answered at once: the
 // meter's acknowledgements are handed to the receive handler directly.
 void UploadInto(MainWindow& form, const PtyPair& pty, meter::Meter& meter) {
-    QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
+    QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
     QElapsedTimer clock;
     clock.start();
-    while (!form.Timer1->isActive() && clock.elapsed() < 30000) {
+    while (!form.FinishBlink()->isActive() && clock.elapsed() < 30000) {
         const QByteArray in = pty.ReadAll();
         if (in.isEmpty())
             QTest::qWait(1);
@@ -292,12 +292,12 @@ private slots:
             expectedCells.insert({f.transponder, record, column});
         }
         std::set<std::tuple<bool, int, int>> markedCells;
-        QTreeView* satellites = form.cxGrid1->SatelliteView();
+        QTreeView* satellites = form.ChannelGrid()->SatelliteView();
         for (int r = 0; r < satellites->model()->rowCount(); ++r) {
             if (satellites->model()->index(r, 1).data(Qt::ToolTipRole).isValid())
                 markedCells.insert({false, r, 1});
-            form.cxGrid1->SetExpanded(r, true);
-            QTableView* table = form.cxGrid1->TransponderView(r);
+            form.ChannelGrid()->SetExpanded(r, true);
+            QTableView* table = form.ChannelGrid()->TransponderView(r);
             QVERIFY(table);
             const auto* model = qobject_cast<const ui::GridModel*>(table->model());
             for (int row = 0; row < model->rowCount(); ++row) {
@@ -322,9 +322,9 @@ private slots:
         ShownErrors errors;
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
-        form.cxGrid1->SetExpanded(0, true);
-        QAbstractItemModel* satellites = form.cxGrid1->SatelliteView()->model();
-        QAbstractItemModel* tps = form.cxGrid1->TransponderView(0)->model();
+        form.ChannelGrid()->SetExpanded(0, true);
+        QAbstractItemModel* satellites = form.ChannelGrid()->SatelliteView()->model();
+        QAbstractItemModel* tps = form.ChannelGrid()->TransponderView(0)->model();
         const auto note = [](QAbstractItemModel* m, int row, int column) {
             return m->index(row, column).data(Qt::ToolTipRole).toString();
         };

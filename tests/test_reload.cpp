@@ -46,7 +46,7 @@ private slots:
         MainWindow form(nullptr, db);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTreeView* satellites = form.cxGrid1->SatelliteView();
+        QTreeView* satellites = form.ChannelGrid()->SatelliteView();
         QAbstractItemModel* list = satellites->model();
 
         // The window's own write is no change of another program's.
@@ -56,12 +56,12 @@ private slots:
         Press(Qt::Key_Return);
         Press(Qt::Key_Down); // written
         QTest::qWait(800);
-        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("0 %"));
+        QCOMPARE(form.ProgressBar()->text(), QStringLiteral("0 %"));
 
         // Satellite 1 opened, its fourth transponder's name half typed.
-        form.cxGrid1->SetExpanded(0, true);
+        form.ChannelGrid()->SetExpanded(0, true);
         Settle();
-        QTableView* table = form.cxGrid1->TransponderView(0);
+        QTableView* table = form.ChannelGrid()->TransponderView(0);
         FocusCell(table, table->model()->index(3, kName));
         Press(Qt::Key_F2);
         QLineEdit* editor = OpenLineEdit();
@@ -74,22 +74,22 @@ private slots:
                      QStringLiteral("12,345 MHz"));
         QCOMPARE(table->model()->index(1, kName).data().toString(), QStringLiteral("Remote"));
         QCOMPARE(list->index(2, 1).data().toString(), QStringLiteral("Their satellite"));
-        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Reloaded"));
+        QCOMPARE(form.ProgressBar()->text(), QStringLiteral("Reloaded"));
         // Where the user was, they are.
-        QVERIFY(form.cxGrid1->IsExpanded(0));
+        QVERIFY(form.ChannelGrid()->IsExpanded(0));
         QCOMPARE(table->currentIndex(), table->model()->index(3, kName));
         QCOMPARE(OpenLineEdit(), editor);
         QCOMPARE(editor->text(), QStringLiteral("Half typed"));
-        QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->text(), QStringLiteral("0 %"), 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.ProgressBar()->text(), QStringLiteral("0 %"), 6000);
         Press(Qt::Key_Return);
 
         // Changed again, and UPLOAD before the window could notice: the upload reads it first.
         form.findChild<vorlek::ui::DatabaseWatch*>()->blockSignals(true);
         QVERIFY(SetInFile(db, {"T_TPList", "SatID=2,ID=1", "SymbolRate=4321"}));
-        form.CB_Port->setEditText(meter.path);
-        QTest::mouseClick(form.BT_CONNECT, Qt::LeftButton);
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(form.Timer1->isActive(), 60000);
+        form.PortBox()->setEditText(meter.path);
+        QTest::mouseClick(form.ConnectButton(), Qt::LeftButton);
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(form.FinishBlink()->isActive(), 60000);
         QVERIFY2(shown.texts.isEmpty(), qPrintable(shown.texts.join('\n')));
         form.close();
 

@@ -86,20 +86,21 @@ private slots:
         ShownErrors shown;
         MainWindow form(nullptr, missing);
         QCOMPARE(form.windowTitle(), want.title);
-        QCOMPARE(form.BT_CONNECT->text(), want.connect);
-        QCOMPARE(form.BT_SEND->text(), want.upload);
-        QCOMPARE(form.Label1->text(), want.finish);
-        QCOMPARE(form.PageControl1->tabText(0), want.page);
-        QCOMPARE(form.cxGrid1->frequency.Caption, want.frequency);
+        QCOMPARE(form.ConnectButton()->text(), want.connect);
+        QCOMPARE(form.UploadButton()->text(), want.upload);
+        QCOMPARE(form.FinishLabel()->text(), want.finish);
+        QCOMPARE(form.Pages()->tabText(0), want.page);
+        QCOMPARE(form.ChannelGrid()->frequency.Caption, want.frequency);
         // What a screen reader says, in the same language.
-        QCOMPARE(form.CB_Port->accessibleName(), want.port);
-        QCOMPARE(form.cxGrid1->SatelliteView()->accessibleName(), want.grid);
-        QCOMPARE(form.cxGrid1->SatelliteView()->model()->headerData(1, Qt::Horizontal).toString(),
-                 want.satellite);
+        QCOMPARE(form.PortBox()->accessibleName(), want.port);
+        QCOMPARE(form.ChannelGrid()->SatelliteView()->accessibleName(), want.grid);
+        QCOMPARE(
+            form.ChannelGrid()->SatelliteView()->model()->headerData(1, Qt::Horizontal).toString(),
+            want.satellite);
         // The system's own Turkish captions are the same in every language.
-        QCOMPARE(form.cxGrid1->satelliteLevel.Caption, QStringLiteral("Uydu Listesi"));
-        QCOMPARE(form.cxGrid1->transponderLevel.Caption, QStringLiteral("TP Listesi"));
-        QCOMPARE(form.cxGrid1->satelliteName.Caption, QStringLiteral("Uydu"));
+        QCOMPARE(form.ChannelGrid()->satelliteLevel.Caption, QStringLiteral("Uydu Listesi"));
+        QCOMPARE(form.ChannelGrid()->transponderLevel.Caption, QStringLiteral("TP Listesi"));
+        QCOMPARE(form.ChannelGrid()->satelliteName.Caption, QStringLiteral("Uydu"));
         // Jet's text as Jet words it, then the program's own sentence.
         QCOMPARE(shown.texts.size(), 1);
         const QString jet = "Could not find file '" + missing + "'. ";

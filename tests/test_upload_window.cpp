@@ -46,20 +46,20 @@ private slots:
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, meter.path);
-        QVERIFY(form.CPD->IsOpen());
-        QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), kLime);
+        QVERIFY(form.SerialLink().IsOpen());
+        QCOMPARE(form.ConnectButton()->palette().color(QPalette::ButtonText), kLime);
 
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(form.Timer1->isActive(), 60000);
-        QCOMPARE(form.cxPB_Sat->value(), 286);
-        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("100 %"));
-        QVERIFY(form.Label1->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!form.Label1->isVisible(), 1000); // blinking
-        QTRY_VERIFY_WITH_TIMEOUT(form.Label1->isVisible(), 1000);
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(form.FinishBlink()->isActive(), 60000);
+        QCOMPARE(form.ProgressBar()->value(), 286);
+        QCOMPARE(form.ProgressBar()->text(), QStringLiteral("100 %"));
+        QVERIFY(form.FinishLabel()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.FinishLabel()->isVisible(), 1000); // blinking
+        QTRY_VERIFY_WITH_TIMEOUT(form.FinishLabel()->isVisible(), 1000);
 
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
-        QVERIFY(!form.Label1->isVisible());
-        QVERIFY(!form.Timer1->isActive());
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
+        QVERIFY(!form.FinishLabel()->isVisible());
+        QVERIFY(!form.FinishBlink()->isActive());
         form.close();
         QVERIFY(errors.texts.isEmpty());
         QCOMPARE(meter.Stop(), testing::ExpectedMeterImage(db));
@@ -74,7 +74,7 @@ private slots:
         QVERIFY(pty.Ok());
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         Connect(form, pty.path);
-        QVERIFY(form.CPD->IsOpen());
+        QVERIFY(form.SerialLink().IsOpen());
 
         vorlek::meter::Meter meter;
         const auto ack = [&](std::uint16_t address) {
@@ -84,7 +84,7 @@ private slots:
         ack(0x07F0);
         QElapsedTimer clock;
         clock.start();
-        while (!form.Timer1->isActive() && clock.elapsed() < 60000) {
+        while (!form.FinishBlink()->isActive() && clock.elapsed() < 60000) {
             QTest::qWait(5);
             const QByteArray in = pty.ReadAll();
             for (std::uint16_t address :
@@ -92,7 +92,7 @@ private slots:
                                static_cast<std::size_t>(in.size())))
                 ack(address);
         }
-        QVERIFY(form.Timer1->isActive());
+        QVERIFY(form.FinishBlink()->isActive());
         QCOMPARE(meter.SlotsHeld(), 288);
         QCOMPARE(meter.RecordsStored(), 288);
         const auto& memory = meter.Memory();
@@ -113,10 +113,10 @@ private slots:
         PtyPair pty;
         QVERIFY(pty.Ok());
         Connect(form, pty.path);
-        QVERIFY(form.CPD->IsOpen());
+        QVERIFY(form.SerialLink().IsOpen());
 
         errors.texts.clear();
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
         QCOMPARE(errors.texts, QStringList{"Cannot perform this operation on a closed dataset."});
         QTest::qWait(100);
         QCOMPARE(pty.ReadAll(), QByteArray());
@@ -127,16 +127,16 @@ private slots:
         testing::CreateChannelFile(dir.path());
         PtyPair pty;
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
-        const QColor normal = form.BT_CONNECT->palette().color(QPalette::ButtonText);
+        const QColor normal = form.ConnectButton()->palette().color(QPalette::ButtonText);
         Connect(form, pty.path);
-        QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), kLime);
-        QCOMPARE(form.BT_CONNECT->toolTip(), "Connected to " + pty.path);
+        QCOMPARE(form.ConnectButton()->palette().color(QPalette::ButtonText), kLime);
+        QCOMPARE(form.ConnectButton()->toolTip(), "Connected to " + pty.path);
         // No box: the caption and the tooltip say it, the tooltip in the system's words.
         ShownErrors errors;
         Connect(form, "/dev/does-not-exist");
-        QVERIFY(!form.CPD->IsOpen());
-        QCOMPARE(form.BT_CONNECT->palette().color(QPalette::ButtonText), normal);
-        QCOMPARE(form.BT_CONNECT->toolTip(),
+        QVERIFY(!form.SerialLink().IsOpen());
+        QCOMPARE(form.ConnectButton()->palette().color(QPalette::ButtonText), normal);
+        QCOMPARE(form.ConnectButton()->toolTip(),
                  QStringLiteral("Not connected: No such file or directory"));
         QVERIFY(errors.texts.isEmpty());
     }
@@ -152,15 +152,15 @@ private slots:
         ShownErrors errors;
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         Connect(form, pty.path);
-        QSignalSpy abandoned(form.CPD.get(), &vorlek::SerialLink::WriteAbandoned);
+        QSignalSpy abandoned(&form.SerialLink(), &vorlek::SerialLink::WriteAbandoned);
         // Nobody reads the meter's end: the line fills and stays full.
         const QByteArray waiting(4 << 20, 0x55);
-        QVERIFY(form.CPD->Write(waiting));
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
+        QVERIFY(form.SerialLink().Write(waiting));
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
         QCOMPARE(abandoned.count(), 0);
         const auto ack = vorlek::meter::BuildAck(0x0810); // satellite 2 stored: 3 goes out
         QCOMPARE(::write(pty.master, ack.data(), ack.size()), ssize_t(ack.size()));
-        QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->value(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.ProgressBar()->value(), 1, 5000);
         QCOMPARE(abandoned.count(), 0);
 
         QVERIFY(abandoned.wait(5000));
@@ -180,15 +180,15 @@ private slots:
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         form.SetProgress(144);
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
-        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("Not connected"));
-        QCOMPARE(form.cxPB_Sat->value(), 144);
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
+        QCOMPARE(form.ProgressBar()->text(), QStringLiteral("Not connected"));
+        QCOMPARE(form.ProgressBar()->value(), 144);
         QVERIFY(errors.texts.isEmpty());
 
         PtyPair pty;
         QVERIFY(pty.Ok());
         Connect(form, pty.path);
-        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("50 %"));
+        QCOMPARE(form.ProgressBar()->text(), QStringLiteral("50 %"));
         QCOMPARE(pty.ReadAll(), QByteArray());
     }
 
@@ -204,25 +204,27 @@ private slots:
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
         form.show();
         Connect(form, pty.path);
-        QTest::mouseClick(form.BT_SEND, Qt::LeftButton);
+        QTest::mouseClick(form.UploadButton(), Qt::LeftButton);
         QElapsedTimer clock;
         clock.start();
         QByteArray sent;
         QTRY_COMPARE_WITH_TIMEOUT((sent += pty.ReadAll()).size(), qsizetype(vorlek::kFrameSize),
                                   1000);
         QTest::qWait(vorlek::ui::Upload::kNoAnswerMs * 3 / 4 - static_cast<int>(clock.elapsed()));
-        QCOMPARE(form.cxPB_Sat->text(), QStringLiteral("0 %"));
-        QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->text(), QStringLiteral("No answer from the meter"),
+        QCOMPARE(form.ProgressBar()->text(), QStringLiteral("0 %"));
+        QTRY_COMPARE_WITH_TIMEOUT(form.ProgressBar()->text(),
+                                  QStringLiteral("No answer from the meter"),
                                   vorlek::ui::Upload::kNoAnswerMs);
         QTest::qWait(vorlek::ui::Upload::kNoAnswerMs);
         QCOMPARE(pty.ReadAll(), QByteArray()); // no resending
 
         const auto ack = vorlek::meter::BuildAck(0x0800);
         QCOMPARE(::write(pty.master, ack.data(), ack.size()), ssize_t(ack.size()));
-        QTRY_COMPARE(form.cxPB_Sat->text(), QStringLiteral("0 %"));
+        QTRY_COMPARE(form.ProgressBar()->text(), QStringLiteral("0 %"));
         sent.clear();
         QTRY_COMPARE((sent += pty.ReadAll()).size(), qsizetype(vorlek::kFrameSize)); // satellite 2
-        QTRY_COMPARE_WITH_TIMEOUT(form.cxPB_Sat->text(), QStringLiteral("No answer from the meter"),
+        QTRY_COMPARE_WITH_TIMEOUT(form.ProgressBar()->text(),
+                                  QStringLiteral("No answer from the meter"),
                                   vorlek::ui::Upload::kNoAnswerMs * 2);
         QVERIFY(errors.texts.isEmpty());
     }
@@ -235,9 +237,9 @@ private slots:
             MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
             form.show();
             Connect(form, pty.path);
-            QVERIFY(form.CPD->IsOpen());
+            QVERIFY(form.SerialLink().IsOpen());
             form.close();
-            QVERIFY(!form.CPD->IsOpen());
+            QVERIFY(!form.SerialLink().IsOpen());
             const auto other = vorlek::MakeSerialLink();
             QVERIFY(other->Connect(pty.path));
         }

@@ -71,11 +71,11 @@ struct Window {
         form->show();
         return QTest::qWaitForWindowActive(form.get());
     }
-    QTreeView* Satellites() const { return form->cxGrid1->SatelliteView(); }
+    QTreeView* Satellites() const { return form->ChannelGrid()->SatelliteView(); }
     QTableView* Transponders(int satRecord) {
-        form->cxGrid1->SetExpanded(satRecord, true);
+        form->ChannelGrid()->SetExpanded(satRecord, true);
         Settle();
-        return form->cxGrid1->TransponderView(satRecord);
+        return form->ChannelGrid()->TransponderView(satRecord);
     }
 };
 
@@ -146,29 +146,30 @@ private slots:
         form.Place({});
         Settle();
         QCOMPARE(form.size(), QSize(505, 713));
-        QCOMPARE(form.cxGrid1->geometry(), QRect(8, 40, 481, 585));
-        QCOMPARE(form.cxPB_Sat->geometry(), QRect(8, 8, 481, 21));
-        QCOMPARE(form.BT_SEND->geometry(), QRect(344, 0, 145, 33));
-        QVERIFY(!form.PageScroll->verticalScrollBar()->isVisible());
-        QVERIFY(!form.PageScroll->horizontalScrollBar()->isVisible());
+        QCOMPARE(form.ChannelGrid()->geometry(), QRect(8, 40, 481, 585));
+        QCOMPARE(form.ProgressBar()->geometry(), QRect(8, 8, 481, 21));
+        QCOMPARE(form.UploadButton()->geometry(), QRect(344, 0, 145, 33));
+        QVERIFY(!form.PageScroll()->verticalScrollBar()->isVisible());
+        QVERIFY(!form.PageScroll()->horizontalScrollBar()->isVisible());
 
         form.Place({0, 0, 505, 560});
         Settle();
         QCOMPARE(form.size(), QSize(505, 560));
-        QVERIFY(form.cxGrid1->height() < 585);
-        QVERIFY(!form.PageScroll->verticalScrollBar()->isVisible());
-        const QRect gridOnPage(form.cxGrid1->mapTo(form.PageScroll->viewport(), QPoint(0, 0)),
-                               form.cxGrid1->size());
-        QVERIFY(form.PageScroll->viewport()->rect().contains(gridOnPage));
+        QVERIFY(form.ChannelGrid()->height() < 585);
+        QVERIFY(!form.PageScroll()->verticalScrollBar()->isVisible());
+        const QRect gridOnPage(
+            form.ChannelGrid()->mapTo(form.PageScroll()->viewport(), QPoint(0, 0)),
+            form.ChannelGrid()->size());
+        QVERIFY(form.PageScroll()->viewport()->rect().contains(gridOnPage));
 
         form.Place({0, 0, 400, 250});
         Settle();
-        QVERIFY(form.PageScroll->verticalScrollBar()->isVisible());
-        QVERIFY(form.PageScroll->horizontalScrollBar()->isVisible());
-        QVERIFY(form.cxGrid1->height() >= 150);
+        QVERIFY(form.PageScroll()->verticalScrollBar()->isVisible());
+        QVERIFY(form.PageScroll()->horizontalScrollBar()->isVisible());
+        QVERIFY(form.ChannelGrid()->height() >= 150);
         // UPLOAD stays whole, clear of Connect.
-        QVERIFY(form.rect().contains(form.BT_SEND->geometry()));
-        QVERIFY(!form.BT_SEND->geometry().intersects(form.BT_CONNECT->geometry()));
+        QVERIFY(form.rect().contains(form.UploadButton()->geometry()));
+        QVERIFY(!form.UploadButton()->geometry().intersects(form.ConnectButton()->geometry()));
     }
 
     // --- The keyboard alone ---
@@ -177,11 +178,11 @@ private slots:
     void theFocusShowsFromTheStart() {
         Window w;
         QVERIFY(w.Show());
-        QCOMPARE(Focused(), w.form->CB_Port);
+        QCOMPARE(Focused(), w.form->PortBox());
         QVERIFY(w.form->testAttribute(Qt::WA_KeyboardFocusChange));
-        const QImage plain = w.form->BT_CONNECT->grab().toImage();
-        w.form->BT_CONNECT->setFocus(Qt::OtherFocusReason);
-        QVERIFY(w.form->BT_CONNECT->grab().toImage() != plain);
+        const QImage plain = w.form->ConnectButton()->grab().toImage();
+        w.form->ConnectButton()->setFocus(Qt::OtherFocusReason);
+        QVERIFY(w.form->ConnectButton()->grab().toImage() != plain);
     }
 
     void theGridIsNoTrap_data() {
@@ -232,8 +233,8 @@ private slots:
             OpenLineEdit()->setText(column == kName ? "Typed" : "30000");
         }
         QTest::keyClick(Focus(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(Focused(), forward ? static_cast<QWidget*>(form.CB_Port)
-                                    : static_cast<QWidget*>(form.PageControl1->tabBar()));
+        QCOMPARE(Focused(), forward ? static_cast<QWidget*>(form.PortBox())
+                                    : static_cast<QWidget*>(form.Pages()->tabBar()));
         QVERIFY(w.shown.texts.isEmpty());
         if (from == "editor") {
             // Leaving the grid wrote the edit.
@@ -261,7 +262,7 @@ private slots:
             Press(Qt::Key_Tab);
             ++presses;
         }
-        QCOMPARE(Focused(), w.form->CB_Port);
+        QCOMPARE(Focused(), w.form->PortBox());
         QCOMPARE(presses, 39); // 5 cells in each of 8 rows, from the second cell of the first
     }
 
@@ -271,36 +272,36 @@ private slots:
         Window w;
         QVERIFY(w.Show());
         MainWindow& form = *w.form;
-        QAccessibleInterface* port = Accessible(form.CB_Port);
+        QAccessibleInterface* port = Accessible(form.PortBox());
         QCOMPARE(port->text(QAccessible::Name), QStringLiteral("Port"));
         QCOMPARE(port->text(QAccessible::Value), QStringLiteral("COM1"));
         QCOMPARE(port->text(QAccessible::Description), QStringLiteral("Serial device /dev/ttyS0"));
-        form.CB_Port->setEditText(QStringLiteral("/dev/ttyUSB0"));
+        form.PortBox()->setEditText(QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(port->text(QAccessible::Description),
                  QStringLiteral("Serial device /dev/ttyUSB0"));
 
-        QAccessibleInterface* connect = Accessible(form.BT_CONNECT);
+        QAccessibleInterface* connect = Accessible(form.ConnectButton());
         QCOMPARE(connect->text(QAccessible::Name), QStringLiteral("Connect"));
         QCOMPARE(connect->text(QAccessible::Description), QStringLiteral("Not connected"));
-        form.CB_Port->setEditText(w.dir.filePath("no-such-port"));
-        form.BT_CONNECTClick();
+        form.PortBox()->setEditText(w.dir.filePath("no-such-port"));
+        form.OnConnectClicked();
         QVERIFY2(connect->text(QAccessible::Description).startsWith("Not connected: "),
                  qPrintable(connect->text(QAccessible::Description)));
-        QCOMPARE(connect->text(QAccessible::Description), form.BT_CONNECT->toolTip());
+        QCOMPARE(connect->text(QAccessible::Description), form.ConnectButton()->toolTip());
 
-        QAccessibleInterface* upload = Accessible(form.BT_SEND);
+        QAccessibleInterface* upload = Accessible(form.UploadButton());
         QCOMPARE(upload->text(QAccessible::Name), QStringLiteral("UPLOAD"));
         QVERIFY(!upload->text(QAccessible::Description).isEmpty());
 
-        QAccessibleInterface* bar = Accessible(form.cxPB_Sat);
+        QAccessibleInterface* bar = Accessible(form.ProgressBar());
         QCOMPARE(bar->role(), QAccessible::ProgressBar);
         QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Upload progress"));
         QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("0 %"));
         QVERIFY(bar->valueInterface());
         QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 287);
 
-        QCOMPARE(Accessible(form.Label1)->text(QAccessible::Name), QStringLiteral("FINISH"));
-        QCOMPARE(Accessible(form.PageControl1->tabBar())->child(0)->text(QAccessible::Name),
+        QCOMPARE(Accessible(form.FinishLabel())->text(QAccessible::Name), QStringLiteral("FINISH"));
+        QCOMPARE(Accessible(form.Pages()->tabBar())->child(0)->text(QAccessible::Name),
                  QStringLiteral("Transponder Editor"));
     }
 
@@ -339,17 +340,17 @@ private slots:
         MainWindow& form = *w.form;
         Announcements told;
         form.SetProgress(144);
-        QTRY_COMPARE(told.ValuesOf(form.cxPB_Sat, QAccessible::ValueChanged),
+        QTRY_COMPARE(told.ValuesOf(form.ProgressBar(), QAccessible::ValueChanged),
                      QStringList{"50 %"}); // the value and its text, told once
-        QCOMPARE(Accessible(form.cxPB_Sat)->valueInterface()->currentValue().toInt(), 144);
+        QCOMPARE(Accessible(form.ProgressBar())->valueInterface()->currentValue().toInt(), 144);
 
         told.heard.clear();
         const QByteArray lastAcknowledgement("\xFA\x21\x19\xF0\xC8", 5);
         form.Upload().Receive(lastAcknowledgement);
-        QVERIFY(form.Label1->isVisible());
-        QCOMPARE(told.ValuesOf(form.Label1, QAccessible::Alert).size(), 1);
+        QVERIFY(form.FinishLabel()->isVisible());
+        QCOMPARE(told.ValuesOf(form.FinishLabel(), QAccessible::Alert).size(), 1);
         QTest::qWait(700); // two blinks: nothing more is said
-        QCOMPARE(told.ValuesOf(form.Label1, QAccessible::Alert).size(), 1);
+        QCOMPARE(told.ValuesOf(form.FinishLabel(), QAccessible::Alert).size(), 1);
     }
 };
 

@@ -4,8 +4,8 @@
 //   LANG=tr_TR.UTF-8 window_screenshot FILE.png
 #include "ErrorBox.h"
 #include "Fonts.h"
-#include "Translations.h"
 #include "MainWindow.h"
+#include "Translations.h"
 #include "support/ChannelFiles.h"
 
 #include <QApplication>
@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     testing::CreateChannelFile(dir.path());
     MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
     form.SetProgress(144);
-    form.Label1->show();
-    form.cxGrid1->SetExpanded(0, true);
+    form.FinishLabel()->show();
+    form.ChannelGrid()->SetExpanded(0, true);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form, 5000))
         return 1;

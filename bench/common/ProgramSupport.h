@@ -19,6 +19,8 @@ inline QString CreateChannelFile(const QString& dir) {
 }
 
 // Opens the first satellite onto its transponders, as a user would have it.
-inline void ShowGrid(MainWindow& form) { form.cxGrid1->SetExpanded(0, true); }
+inline void ShowGrid(MainWindow& form) {
+    form.ChannelGrid()->SetExpanded(0, true);
+}
 
 } // namespace bench

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
             (void)vorlek::TransponderFrame(form.Document().List(), slot);
             slot = (slot + 1) % vorlek::kTPSlots;
         });
-        const double repaint = MedianMicroseconds(runs, [&] { form.cxGrid1->grab(); });
+        const double repaint = MedianMicroseconds(runs, [&] { form.ChannelGrid()->grab(); });
         std::printf("%-8s %9zu %13.1f %13.1f %13.1f\n", values ? "default" : "NULL", findings,
                     check, frame, repaint);
     }

@@ -49,19 +49,19 @@ int Child(const QString& meterProgram) {
     bench::Meter meter;
     if (!meter.Start(meterProgram, {}))
         return 1;
-    form.CB_Port->setEditText(meter.path);
-    form.BT_CONNECT->click();
+    form.PortBox()->setEditText(meter.path);
+    form.ConnectButton()->click();
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (form.Timer1->isActive())
+        if (form.FinishBlink()->isActive())
             loop.quit();
     });
     check.start(20);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    form.BT_SEND->click();
+    form.UploadButton()->click();
     loop.exec();
-    const bool finished = form.Timer1->isActive();
+    const bool finished = form.FinishBlink()->isActive();
     std::printf("memory VmRSS %ld VmHWM %ld upload %s\n", bench::StatusKiB("VmRSS"),
                 bench::StatusKiB("VmHWM"), finished ? "finished" : "NOT finished");
     meter.Stop();

@@ -81,8 +81,8 @@ MainWindow* NewWindow(const QString& dir, bool grid) {
 }
 
 void Connect(MainWindow& form, const QString& port) {
-    form.CB_Port->setEditText(port);
-    form.BT_CONNECT->click();
+    form.PortBox()->setEditText(port);
+    form.ConnectButton()->click();
 }
 
 struct Run {
@@ -102,7 +102,7 @@ Run UploadOnce(const Options& o, const QString& dir) {
     }
     std::unique_ptr<MainWindow> form(NewWindow(dir, o.grid));
     Connect(*form, meter.path);
-    if (!form->CPD->IsOpen()) {
+    if (!form->SerialLink().IsOpen()) {
         std::fprintf(stderr, "bench_upload: cannot open %s\n", qPrintable(meter.path));
         return run;
     }
@@ -113,18 +113,18 @@ Run UploadOnce(const Options& o, const QString& dir) {
     std::vector<qint64> arrivals;
     qint64 end = -1;
     // Connected after the window's own handler, so it sees the state that handler left.
-    QObject::connect(form->CPD.get(), &vorlek::SerialLink::Received, &loop,
+    QObject::connect(&form->SerialLink(), &vorlek::SerialLink::Received, &loop,
                      [&](const QByteArray& d) {
                          arrivals.push_back(clock.nsecsElapsed());
                          run.chunkSizes.push_back(static_cast<int>(d.size()));
-                         if (end < 0 && form->Timer1->isActive()) {
+                         if (end < 0 && form->FinishBlink()->isActive()) {
                              end = arrivals.back();
                              loop.quit();
                          }
                      });
     QTimer::singleShot(o.timeoutS * 1000, &loop, &QEventLoop::quit);
     clock.start();
-    form->BT_SEND->click();
+    form->UploadButton()->click();
     loop.exec();
 
     run.finished = end >= 0;
@@ -208,7 +208,7 @@ std::vector<Stall> StalledUploads(const Options& o, const QString& dir) {
     for (int i = 0; i < o.stalls; ++i) {
         Stall s;
         // Nobody reads the far end: the filler fills the line and it stays full.
-        form->CPD->Write(QByteArray(1 << 20, 0x55));
+        form->SerialLink().Write(QByteArray(1 << 20, 0x55));
         QEventLoop loop;
         QElapsedTimer clock, gap;
         QTimer ticker;
@@ -218,14 +218,14 @@ std::vector<Stall> StalledUploads(const Options& o, const QString& dir) {
             s.longestGapMs = std::max(s.longestGapMs, gap.nsecsElapsed() / 1e6);
             gap.restart();
         });
-        QObject::connect(form->CPD.get(), &vorlek::SerialLink::WriteAbandoned, &loop, [&] {
+        QObject::connect(&form->SerialLink(), &vorlek::SerialLink::WriteAbandoned, &loop, [&] {
             s.abandonedAfterMs = clock.nsecsElapsed() / 1e6;
             loop.quit();
         });
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         QTimer::singleShot(20, &loop, [&] {
             clock.start();
-            form->BT_SEND->click();
+            form->UploadButton()->click();
             s.clickMs = clock.nsecsElapsed() / 1e6;
             gap.restart();
             ticker.start();

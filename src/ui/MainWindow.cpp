@@ -37,11 +37,11 @@ constexpr int kPageMargin = 8;
 constexpr int kUploadLeft = 344;
 constexpr int kUploadRightMargin = 505 - (344 + 145);
 
-// TabSheet2. A page shorter than designed (a small screen) makes the grid shorter, which
+// The editor page. A page shorter than designed (a small screen) makes the grid shorter, which
 // scrolls its own rows; only below a few rows does the page scroll.
-class EditorPage final : public QWidget {
+class GridPage final : public QWidget {
 public:
-    explicit EditorPage(QWidget* parent = nullptr) : QWidget(parent) {
+    explicit GridPage(QWidget* parent = nullptr) : QWidget(parent) {
         setMinimumSize(kGridPlace.right() + 1 + kPageMargin,
                        kGridPlace.top() + kGridLeastHeight + kPageMargin);
     }
@@ -84,18 +84,18 @@ MainWindow::MainWindow(QWidget* parent, vorlek::ui::DatabaseFile database)
         QMetaObject::invokeMethod(
             this, [text] { vorlek::ui::ShowWarningBox(text); }, Qt::QueuedConnection);
     };
-    vorlek::ui::RunShowingErrors([this] { FormCreate(); });
+    vorlek::ui::RunShowingErrors([this] { OpenDatabase(); });
     watch_ = new vorlek::ui::DatabaseWatch(database_.path, this);
     connect(watch_, &vorlek::ui::DatabaseWatch::Changed, this, &MainWindow::FileChangedOutside);
 }
 
 // The grid shows the document, which goes before the widgets do: the grid has to go first.
 MainWindow::~MainWindow() {
-    delete cxGrid1;
+    delete channelGrid_;
 }
 
 void MainWindow::CreateComponents() {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(tr("Digital Vorlek"));
     setFont(WindowFont(11));
     // The face of a button behind everything. Changing the colour rather than the
@@ -105,103 +105,103 @@ void MainWindow::CreateComponents() {
     setPalette(face);
     setAutoFillBackground(true);
 
-    BT_CONNECT = new QPushButton(tr("Connect"), this);
-    BT_CONNECT->setObjectName(QStringLiteral("BT_CONNECT"));
-    BT_CONNECT->setGeometry(96, 0, 75, 33);
-    BT_CONNECT->setFont(WindowFont(11));
+    connectButton_ = new QPushButton(tr("Connect"), this);
+    connectButton_->setObjectName(QStringLiteral("connectButton"));
+    connectButton_->setGeometry(96, 0, 75, 33);
+    connectButton_->setFont(WindowFont(11));
 
-    CB_Port = new vorlek::ui::PortBox(this);
-    CB_Port->setObjectName(QStringLiteral("CB_Port"));
-    CB_Port->setGeometry(0, 8, 89, 21);
+    portBox_ = new vorlek::ui::PortBox(this);
+    portBox_->setObjectName(QStringLiteral("portBox"));
+    portBox_->setGeometry(0, 8, 89, 21);
     FillPortBox();
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setGeometry(0, 40, 505, 673);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("pages"));
+    pages_->setGeometry(0, 40, 505, 673);
     // Only the tab bar is styled, so the pages keep the plain look.
-    PageControl1->tabBar()->setAttribute(Qt::WA_Hover);
-    PageControl1->tabBar()->setStyleSheet(QStringLiteral(
+    pages_->tabBar()->setAttribute(Qt::WA_Hover);
+    pages_->tabBar()->setStyleSheet(QStringLiteral(
         "QTabBar::tab { background: palette(button); border: 1px solid palette(mid);"
         " border-bottom: none; border-top-left-radius: 2px; border-top-right-radius: 2px;"
         " padding: 3px 8px; }"
         "QTabBar::tab:hover { background: #fff4cc; border-top: 2px solid #f0b030; }"));
 
-    PageScroll = new QScrollArea(PageControl1);
-    PageScroll->setObjectName(QStringLiteral("PageScroll"));
-    PageScroll->setFrameShape(QFrame::NoFrame);
-    PageScroll->setFocusPolicy(Qt::NoFocus);
-    PageScroll->setWidgetResizable(true);
-    PageScroll->viewport()->setAutoFillBackground(false);
-    auto* page = new EditorPage;
-    TabSheet2 = page;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageScroll->setWidget(TabSheet2);
-    TabSheet2->setAutoFillBackground(false); // the page's own look shows through, as designed
-    PageControl1->addTab(PageScroll, tr("Transponder Editor"));
-    PageControl1->setCurrentWidget(PageScroll);
+    pageScroll_ = new QScrollArea(pages_);
+    pageScroll_->setObjectName(QStringLiteral("pageScroll"));
+    pageScroll_->setFrameShape(QFrame::NoFrame);
+    pageScroll_->setFocusPolicy(Qt::NoFocus);
+    pageScroll_->setWidgetResizable(true);
+    pageScroll_->viewport()->setAutoFillBackground(false);
+    auto* page = new GridPage;
+    editorPage_ = page;
+    editorPage_->setObjectName(QStringLiteral("editorPage"));
+    pageScroll_->setWidget(editorPage_);
+    editorPage_->setAutoFillBackground(false); // the page's own look shows through, as designed
+    pages_->addTab(pageScroll_, tr("Transponder Editor"));
+    pages_->setCurrentWidget(pageScroll_);
 
-    cxGrid1 = new vorlek::ui::ChannelGrid(document_, TabSheet2);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setGeometry(kGridPlace);
-    page->grid = cxGrid1;
+    channelGrid_ = new vorlek::ui::ChannelGrid(document_, editorPage_);
+    channelGrid_->setObjectName(QStringLiteral("channelGrid"));
+    channelGrid_->setGeometry(kGridPlace);
+    page->grid = channelGrid_;
 
-    cxPB_Sat = new FlatProgressBar(TabSheet2);
-    cxPB_Sat->setObjectName(QStringLiteral("cxPB_Sat"));
-    cxPB_Sat->setGeometry(8, 8, 481, 21);
-    cxPB_Sat->setRange(0, vorlek::kProgressMax);
-    cxPB_Sat->setFillColor(QColor(0, 0, 128));
+    progressBar_ = new FlatProgressBar(editorPage_);
+    progressBar_->setObjectName(QStringLiteral("progressBar"));
+    progressBar_->setGeometry(8, 8, 481, 21);
+    progressBar_->setRange(0, vorlek::kProgressMax);
+    progressBar_->setFillColor(QColor(0, 0, 128));
 
-    BT_SEND = new QPushButton(tr("UPLOAD"), this);
-    BT_SEND->setObjectName(QStringLiteral("BT_SEND"));
-    BT_SEND->setGeometry(kUploadLeft, 0, 145, 33);
-    BT_SEND->setFont(WindowFont(15, true));
+    uploadButton_ = new QPushButton(tr("UPLOAD"), this);
+    uploadButton_->setObjectName(QStringLiteral("uploadButton"));
+    uploadButton_->setGeometry(kUploadLeft, 0, 145, 33);
+    uploadButton_->setFont(WindowFont(15, true));
 
-    Label1 = new QLabel(tr("FINISH"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(208, 0, 107, 35);
-    Label1->setFont(WindowFont(29, true));
-    QPalette lime = Label1->palette();
+    finishLabel_ = new QLabel(tr("FINISH"), this);
+    finishLabel_->setObjectName(QStringLiteral("finishLabel"));
+    finishLabel_->setGeometry(208, 0, 107, 35);
+    finishLabel_->setFont(WindowFont(29, true));
+    QPalette lime = finishLabel_->palette();
     lime.setColor(QPalette::WindowText, QColor(0, 255, 0));
-    Label1->setPalette(lime);
-    Label1->hide();
+    finishLabel_->setPalette(lime);
+    finishLabel_->hide();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(300);
+    finishBlink_ = new QTimer(this);
+    finishBlink_->setObjectName(QStringLiteral("finishBlink"));
+    finishBlink_->setInterval(300);
 
     // The keyboard follows the eye: the port box, Connect, UPLOAD, the page's tab, the grid.
     // The focus shows from the start, where a keyboard user looks for it.
-    setTabOrder(CB_Port, BT_CONNECT);
-    setTabOrder(BT_CONNECT, BT_SEND);
-    setTabOrder(BT_SEND, PageControl1);
-    setTabOrder(PageControl1, cxGrid1);
-    CB_Port->setFocus();
+    setTabOrder(portBox_, connectButton_);
+    setTabOrder(connectButton_, uploadButton_);
+    setTabOrder(uploadButton_, pages_);
+    setTabOrder(pages_, channelGrid_);
+    portBox_->setFocus();
     SetUpAccessibility();
 
     reloadedShown_ = new QTimer(this);
     reloadedShown_->setSingleShot(true);
     reloadedShown_->setInterval(kReloadedShownMs);
     connect(reloadedShown_, &QTimer::timeout, this, [this] {
-        if (cxPB_Sat->text() == tr("Reloaded"))
-            cxPB_Sat->setText(textBeforeReload_);
+        if (progressBar_->text() == tr("Reloaded"))
+            progressBar_->setText(textBeforeReload_);
     });
 
     // An error leaving a handler goes to the application's error box right
     // here, rather than unwinding through the toolkit's code that called it.
     using vorlek::ui::RunShowingErrors;
-    connect(BT_CONNECT, &QPushButton::clicked, this,
-            [this] { RunShowingErrors([this] { BT_CONNECTClick(); }); });
-    connect(BT_SEND, &QPushButton::clicked, this,
-            [this] { RunShowingErrors([this] { BT_SENDClick(); }); });
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
-    connect(CPD.get(), &vorlek::SerialLink::OpenChanged, this, &MainWindow::ShowConnected);
+    connect(connectButton_, &QPushButton::clicked, this,
+            [this] { RunShowingErrors([this] { OnConnectClicked(); }); });
+    connect(uploadButton_, &QPushButton::clicked, this,
+            [this] { RunShowingErrors([this] { OnUploadClicked(); }); });
+    connect(finishBlink_, &QTimer::timeout, this, &MainWindow::OnFinishBlink);
+    connect(serialLink_.get(), &vorlek::SerialLink::OpenChanged, this, &MainWindow::ShowConnected);
 
     upload_ = std::make_unique<vorlek::ui::Upload>(
-        *CPD, [this](const vorlek::UploadStep& step) { return RecordFor(step); });
+        *serialLink_, [this](const vorlek::UploadStep& step) { return RecordFor(step); });
     using vorlek::ui::Upload;
     connect(upload_.get(), &Upload::Started, this, [this] {
-        Timer1->stop();
-        Label1->hide();
+        finishBlink_->stop();
+        finishLabel_->hide();
     });
     connect(upload_.get(), &Upload::GoingOn, this, &MainWindow::ShowProgressText);
     connect(upload_.get(), &Upload::Progress, this, &MainWindow::SetProgress);
@@ -213,32 +213,32 @@ void MainWindow::CreateComponents() {
 
 // Names and descriptions for a screen reader, where the controls' texts do not say enough.
 void MainWindow::SetUpAccessibility() {
-    CB_Port->setAccessibleName(tr("Port"));
-    CB_Port->lineEdit()->setAccessibleName(tr("Port")); // it has the focus for the box
+    portBox_->setAccessibleName(tr("Port"));
+    portBox_->lineEdit()->setAccessibleName(tr("Port")); // it has the focus for the box
     const auto describePort = [this](const QString& name) {
-        CB_Port->setAccessibleDescription(
+        portBox_->setAccessibleDescription(
             tr("Serial device %1")
                 .arg(QString::fromStdString(vorlek::PortDevicePath(name.toStdString()))));
     };
-    describePort(CB_Port->currentText());
-    connect(CB_Port, &QComboBox::currentTextChanged, this, describePort);
-    BT_CONNECT->setAccessibleDescription(tr("Not connected"));
-    BT_SEND->setAccessibleDescription(tr("Sends the channel list to the meter"));
-    cxPB_Sat->setAccessibleName(tr("Upload progress"));
-    Label1->setAccessibleDescription(tr("The upload is complete"));
+    describePort(portBox_->currentText());
+    connect(portBox_, &QComboBox::currentTextChanged, this, describePort);
+    connectButton_->setAccessibleDescription(tr("Not connected"));
+    uploadButton_->setAccessibleDescription(tr("Sends the channel list to the meter"));
+    progressBar_->setAccessibleName(tr("Upload progress"));
+    finishLabel_->setAccessibleDescription(tr("The upload is complete"));
 }
 
 void MainWindow::Place(const vorlek::ui::WindowPlacement& placement) {
     placement_ = placement;
     move(placement.x, placement.y);
     setFixedSize(placement.width, placement.height);
-    PageControl1->setGeometry(0, 40, placement.width, std::max(placement.height - 40, 0));
+    pages_->setGeometry(0, 40, placement.width, std::max(placement.height - 40, 0));
     // On a window narrower than designed, UPLOAD moves left to stay whole, into FINISH's place
     // if it must, but never onto Connect.
-    const int rightOfConnect = BT_CONNECT->geometry().right() + 1 + 5;
-    BT_SEND->move(std::clamp(placement.width - kUploadRightMargin - BT_SEND->width(),
-                             rightOfConnect, kUploadLeft),
-                  0);
+    const int rightOfConnect = connectButton_->geometry().right() + 1 + 5;
+    uploadButton_->move(std::clamp(placement.width - kUploadRightMargin - uploadButton_->width(),
+                                   rightOfConnect, kUploadLeft),
+                        0);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -268,18 +268,18 @@ void MainWindow::FitFrameOnScreen() {
 }
 
 void MainWindow::FillPortBox() {
-    static_cast<vorlek::ui::PortBox*>(CB_Port)->Fill(false);
-    CB_Port->setCurrentIndex(0);
-    CB_Port->setEditText(QStringLiteral("COM1"));
+    static_cast<vorlek::ui::PortBox*>(portBox_)->Fill(false);
+    portBox_->setCurrentIndex(0);
+    portBox_->setEditText(QStringLiteral("COM1"));
 }
 
 void MainWindow::SetProgress(int position) {
-    cxPB_Sat->setValue(vorlek::ClampProgress(position));
+    progressBar_->setValue(vorlek::ClampProgress(position));
     ShowProgressText();
 }
 
 void MainWindow::ShowProgressText() {
-    cxPB_Sat->setText(QString::fromStdString(vorlek::ProgressText(cxPB_Sat->value())));
+    progressBar_->setText(QString::fromStdString(vorlek::ProgressText(progressBar_->value())));
 }
 
 // In the bar's own text, where the user watches the upload.
@@ -287,26 +287,26 @@ void MainWindow::ShowUploadProblem(vorlek::ui::UploadProblem problem) {
     using vorlek::ui::UploadProblem;
     switch (problem) {
     case UploadProblem::NotConnected:
-        cxPB_Sat->setText(tr("Not connected"));
+        progressBar_->setText(tr("Not connected"));
         break;
     case UploadProblem::NoAnswer:
-        cxPB_Sat->setText(tr("No answer from the meter"));
+        progressBar_->setText(tr("No answer from the meter"));
         break;
     case UploadProblem::ConnectionLost:
-        cxPB_Sat->setText(tr("Connection lost"));
+        progressBar_->setText(tr("Connection lost"));
         break;
     }
 }
 
 void MainWindow::ShowFinished() {
-    Label1->show();
-    Timer1->start();
+    finishLabel_->show();
+    finishBlink_->start();
     // Said once, not at every blink.
-    QAccessibleEvent finished(Label1, QAccessible::Alert);
+    QAccessibleEvent finished(finishLabel_, QAccessible::Alert);
     vorlek::ui::Announce(finished);
 }
 
-void MainWindow::FormCreate() {
+void MainWindow::OpenDatabase() {
     fileCheck_.Reading();
     vorlek::ui::OpenDatabaseFile(document_, database_);
     // Said once, up front, rather than first by a refused edit.
@@ -319,30 +319,30 @@ bool MainWindow::DatabaseReadOnly() const {
     return document_.ReadOnly();
 }
 
-void MainWindow::BT_CONNECTClick() {
-    CPD->Connect(CB_Port->currentText());
-    ShowConnected(CPD->IsOpen());
+void MainWindow::OnConnectClicked() {
+    serialLink_->Connect(portBox_->currentText());
+    ShowConnected(serialLink_->IsOpen());
 }
 
 // Lime while the port is open, and only then: a failed attempt must not look
 // like a connection. A failed one shows no box; the button's tooltip says why.
 void MainWindow::ShowConnected(bool open) {
-    QPalette p = BT_CONNECT->palette();
+    QPalette p = connectButton_->palette();
     p.setColor(QPalette::ButtonText,
                open ? QColor(0, 255, 0) : palette().color(QPalette::ButtonText));
-    BT_CONNECT->setPalette(p);
+    connectButton_->setPalette(p);
     if (open)
-        BT_CONNECT->setToolTip(tr("Connected to %1").arg(CPD->DevicePath()));
-    else if (!CPD->LastError().isEmpty())
-        BT_CONNECT->setToolTip(tr("Not connected: %1").arg(CPD->LastError()));
+        connectButton_->setToolTip(tr("Connected to %1").arg(serialLink_->DevicePath()));
+    else if (!serialLink_->LastError().isEmpty())
+        connectButton_->setToolTip(tr("Not connected: %1").arg(serialLink_->LastError()));
     else
-        BT_CONNECT->setToolTip(QString());
+        connectButton_->setToolTip(QString());
     // A screen reader hears the state the colour shows.
-    BT_CONNECT->setAccessibleDescription(BT_CONNECT->toolTip().isEmpty() ? tr("Not connected")
-                                                                         : BT_CONNECT->toolTip());
+    connectButton_->setAccessibleDescription(
+        connectButton_->toolTip().isEmpty() ? tr("Not connected") : connectButton_->toolTip());
 }
 
-void MainWindow::BT_SENDClick() {
+void MainWindow::OnUploadClicked() {
     // The meter gets what the file holds, also when another program changed it just now.
     upload_->Start([this] { ReloadIfChanged(); });
 }
@@ -378,19 +378,18 @@ void MainWindow::FileChangedOutside() {
 
 void MainWindow::ShowReloaded() {
     if (!reloadedShown_->isActive())
-        textBeforeReload_ = cxPB_Sat->text();
-    cxPB_Sat->setText(tr("Reloaded"));
+        textBeforeReload_ = progressBar_->text();
+    progressBar_->setText(tr("Reloaded"));
     reloadedShown_->start();
 }
 
-void MainWindow::Timer1Timer() {
-    Label1->setVisible(Label1->isHidden());
+void MainWindow::OnFinishBlink() {
+    finishLabel_->setVisible(finishLabel_->isHidden());
 }
 
-// Read through the queries the grid shows, its display frozen meanwhile: reading moves the
-// queries' cursors. A slot outside the list has no record: a frame for it would overwrite
-// meter memory that the list does not own.
-// What the meter gets is what the grid shows, read by slot; nothing moves in the grid.
+// What the meter gets is what the grid shows, read by slot; nothing moves in the grid. A slot
+// outside the list has no record: a frame for it would overwrite meter memory that the list
+// does not own.
 std::optional<vorlek::RecordFrame> MainWindow::RecordFor(const vorlek::UploadStep& step) {
     document_.Store(); // a list that is not open has nothing to send
     switch (step.action) {
@@ -408,19 +407,19 @@ std::optional<vorlek::RecordFrame> MainWindow::RecordFor(const vorlek::UploadSte
 void MainWindow::closeEvent(QCloseEvent* event) {
     // A value the editor refuses is the user's work too: it is not dropped
     // without a word. The window stays open with it; Escape abandons it.
-    if (cxGrid1->RefuseOpenEditor()) {
+    if (channelGrid_->RefuseOpenEditor()) {
         event->ignore();
         return;
     }
     // An edit still open is the user's work: write it before the file is
     // closed. When it cannot be written the error is shown, and the window
     // closes all the same: it would fail again.
-    vorlek::ui::RunShowingErrors([this] { cxGrid1->PostPendingEdits(); });
+    vorlek::ui::RunShowingErrors([this] { channelGrid_->PostPendingEdits(); });
     vorlek::ui::RunShowingErrors([this] { CloseComponents(); });
     QWidget::closeEvent(event);
 }
 
 void MainWindow::CloseComponents() {
-    CPD->Close();
+    serialLink_->Close();
     document_.Close();
 }

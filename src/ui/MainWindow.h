@@ -21,8 +21,7 @@
 #include <QWidget>
 #include <memory>
 
-// The program's one window: the port, the upload and the channel list's grid over the document
-// it has open.
+// The program's one window: the port, the upload and the grid over the channel list it has open.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -48,28 +47,25 @@ public:
     // and, when still too large, smaller, the page scrolling its contents.
     void Place(const vorlek::ui::WindowPlacement& placement);
 
-    QPushButton* BT_CONNECT = nullptr;
-    QComboBox* CB_Port = nullptr;
-    QTabWidget* PageControl1 = nullptr;
-    // The page shows TabSheet2 through a scroll area, which scrolls only on a screen too small
-    // for the designed window.
-    QScrollArea* PageScroll = nullptr;
-    QWidget* TabSheet2 = nullptr;
-    vorlek::ui::ChannelGrid* cxGrid1 = nullptr;
-    FlatProgressBar* cxPB_Sat = nullptr;
-    QPushButton* BT_SEND = nullptr;
-    QLabel* Label1 = nullptr;
-    QTimer* Timer1 = nullptr;
-
-    std::unique_ptr<vorlek::SerialLink> CPD = vorlek::MakeSerialLink();
-    vorlek::ui::Upload& Upload() { return *upload_; }
+    // The window's parts, as the tests and the benchmarks reach them.
+    QComboBox* PortBox() const { return portBox_; }
+    QPushButton* ConnectButton() const { return connectButton_; }
+    QPushButton* UploadButton() const { return uploadButton_; }
+    QLabel* FinishLabel() const { return finishLabel_; }
+    QTimer* FinishBlink() const { return finishBlink_; }
+    QTabWidget* Pages() const { return pages_; }
+    QScrollArea* PageScroll() const { return pageScroll_; }
+    QWidget* EditorPage() const { return editorPage_; }
+    vorlek::ui::ChannelGrid* ChannelGrid() const { return channelGrid_; }
+    FlatProgressBar* ProgressBar() const { return progressBar_; }
+    vorlek::SerialLink& SerialLink() const { return *serialLink_; }
+    vorlek::ui::Upload& Upload() const { return *upload_; }
     vorlek::ui::ChannelDocument& Document() { return document_; }
 
 public slots:
-    void FormCreate();
-    void BT_CONNECTClick();
-    void BT_SENDClick();
-    void Timer1Timer();
+    void OnConnectClicked();
+    void OnUploadClicked();
+    void OnFinishBlink();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +74,9 @@ protected:
 
 private:
     void CreateComponents();
+    // Opens the database when the window is made; what fails goes to the error box, and the
+    // window opens all the same.
+    void OpenDatabase();
     void FillPortBox();
     void ShowConnected(bool open);
     // The records the upload sends: the database as the grid shows it.
@@ -103,6 +102,21 @@ private:
     bool frameFitted_ = false;
     QTimer* reloadedShown_ = nullptr;
     QString textBeforeReload_;
+
+    QComboBox* portBox_ = nullptr;
+    QPushButton* connectButton_ = nullptr;
+    QPushButton* uploadButton_ = nullptr;
+    QLabel* finishLabel_ = nullptr;
+    // Blinks FINISH: 300 ms shown, 300 ms hidden, until the next UPLOAD.
+    QTimer* finishBlink_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    // The editor page is shown through a scroll area, which scrolls only on a screen too small
+    // for the designed window.
+    QScrollArea* pageScroll_ = nullptr;
+    QWidget* editorPage_ = nullptr;
+    vorlek::ui::ChannelGrid* channelGrid_ = nullptr;
+    FlatProgressBar* progressBar_ = nullptr;
+    std::unique_ptr<vorlek::SerialLink> serialLink_ = vorlek::MakeSerialLink();
     // Listens to the link, so it goes first.
     std::unique_ptr<vorlek::ui::Upload> upload_;
 };

@@ -7,8 +7,8 @@
 
 // The port typed into the box and Connect clicked, as a user does it.
 inline void Connect(MainWindow& form, const QString& port) {
-    form.CB_Port->setEditText(port);
-    QTest::mouseClick(form.BT_CONNECT, Qt::LeftButton);
+    form.PortBox()->setEditText(port);
+    QTest::mouseClick(form.ConnectButton(), Qt::LeftButton);
 }
 
 // Runs a test class under the program's application object, which must
