@@ -7,6 +7,7 @@
 #include "support/MemoryFileSystem.h"
 
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 using namespace vorlek;
@@ -239,6 +240,30 @@ private slots:
         list.Write(*file.opened);
         QCOMPARE(file.ReadAfresh().SatelliteAt(2).name,
                  std::optional<std::u16string>(u"Mine again"));
+    }
+
+    // A reordering is held like an edit until written; it waits for an edit that is still
+    // held, which the window writes first, and moves values the rules would refuse as they are.
+    void reorderingHeldUntilWritten() {
+        ListFile file([](std::vector<jet::NewTable>& tables) {
+            TableNamed(tables, "T_TPList").rows[24][3] = jet::Value{std::int64_t{9750}};
+        });
+        ChannelList list = ChannelList::Read(*file.opened);
+        list.SetSatelliteName(0, u"Held");
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, list.MoveSatellite(3, 0));
+        list.Write(*file.opened);
+        const FileBytes before = file.Bytes();
+        list.MoveSatellite(3, 0);
+        QCOMPARE(list.SatelliteAt(0).name, list.StoredSatellites()[3].name);
+        QCOMPARE(list.SatelliteAt(1).name, std::optional<std::u16string>(u"Held"));
+        QCOMPARE(list.TransponderAt(0).frequency, std::optional<std::int32_t>(9750));
+        QCOMPARE(file.Bytes(), before);
+        list.Write(*file.opened);
+        const ChannelList back = file.ReadAfresh();
+        QCOMPARE(back.TransponderAt(0).frequency, std::optional<std::int32_t>(9750));
+        QCOMPARE(back.SatelliteAt(1).name, std::optional<std::u16string>(u"Held"));
+        QCOMPARE(back.TransponderAt(8), ChannelList::Read(*file.opened).TransponderAt(8));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, list.MoveTransponder(7, 8));
     }
 };
 

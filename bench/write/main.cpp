@@ -131,6 +131,16 @@ struct ListWriter {
         jet::CreateDatabase(path, vorlek::store::ChannelTables(true));
         return jet::Database::Open(path);
     }
+    // A satellite one slot down and back, its eight transponders with it: 18 rows rewritten.
+    std::vector<double> moves;
+    void MoveOne(int i) {
+        const auto start = std::chrono::steady_clock::now();
+        list.MoveSatellite(i % 2 == 0 ? 3 : 4, i % 2 == 0 ? 4 : 3);
+        list.Write(store);
+        moves.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
     void WriteOne(int i) {
         const int slot = i % vorlek::kTPSlots;
         const auto start = std::chrono::steady_clock::now();
@@ -175,6 +185,7 @@ int main(int argc, char** argv) {
             journaled.WriteOne(i);
             bare.WriteOne(i);
             edited.WriteOne(i);
+            edited.MoveOne(i);
         }
         const double with = Quantile(journaled.ms, 0.5);
         const double without = Quantile(bare.ms, 0.5);
@@ -188,6 +199,10 @@ int main(int argc, char** argv) {
         std::printf("ratio of the medians: %.2fx\n", with / without);
         std::printf("an edit through the channel list: median %.2f ms  p95 %.2f ms\n",
                     Quantile(edited.ms, 0.5), Quantile(edited.ms, 0.95));
+        std::printf("a satellite moved one slot (18 rows, one transaction): median %.2f ms  "
+                    "p95 %.2f ms, %.1fx the edit\n",
+                    Quantile(edited.moves, 0.5), Quantile(edited.moves, 0.95),
+                    Quantile(edited.moves, 0.5) / Quantile(edited.ms, 0.5));
         std::printf("target, well under 50 ms a write: %s\n",
                     Quantile(journaled.ms, 0.95) < 50 ? "met" : "MISSED");
     } catch (const jet::JetError& e) {

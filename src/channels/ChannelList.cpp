@@ -290,6 +290,102 @@ void ChannelList::SetTransponderNumber(int slot, TransponderField field,
     ++revision_;
 }
 
+namespace {
+
+// "T_SatList ID=4", "T_TPList SatID=3 ID=2": a row as the user finds it in the file.
+std::string KeyText(RowKey row) {
+    if (!row.transponder)
+        return "T_SatList ID=" + std::to_string(SatKey(row.slot));
+    return "T_TPList SatID=" + std::to_string(TPSatKey(row.slot)) +
+           " ID=" + std::to_string(TPKey(row.slot));
+}
+
+// The order of slots first..last once `from` moves to `to`.
+std::vector<int> MovedOrder(int from, int to) {
+    std::vector<int> order;
+    const int first = std::min(from, to), last = std::max(from, to);
+    for (int i = first; i <= last; ++i)
+        order.push_back(i);
+    std::rotate(order.begin(), from < to ? order.begin() + 1 : order.end() - 1, order.end());
+    return order;
+}
+
+std::vector<int> SwappedOrder(int a, int b) {
+    std::vector<int> order;
+    for (int i = std::min(a, b); i <= std::max(a, b); ++i)
+        order.push_back(i);
+    std::swap(order.front(), order.back());
+    return order;
+}
+
+} // namespace
+
+void ChannelList::CheckReorder(RowKey a, RowKey b) const {
+    CheckSlot(a);
+    CheckSlot(b);
+    if (a.transponder && TPSatKey(a.slot) != TPSatKey(b.slot))
+        throw std::out_of_range("a transponder moves only among those of its satellite");
+    if (!edits_.empty())
+        throw std::logic_error("an edit is held: it is written before the list is reordered");
+    const auto present = [this](RowKey row) {
+        const auto s = static_cast<std::size_t>(row.slot);
+        return row.transponder ? storedTps_[s].present : stored_[s].present;
+    };
+    // A satellite's transponders go with it: every row that takes values must be there.
+    for (int slot = std::min(a.slot, b.slot); slot <= std::max(a.slot, b.slot); ++slot) {
+        if (!present({a.transponder, slot}))
+            throw std::out_of_range("the file has no row " + KeyText({a.transponder, slot}));
+        for (int t = 0; !a.transponder && t < kTPsPerSat; ++t) {
+            if (!present(TransponderRow(slot * kTPsPerSat + t)))
+                throw std::out_of_range("the file has no row " +
+                                        KeyText(TransponderRow(slot * kTPsPerSat + t)));
+        }
+    }
+}
+
+void ChannelList::Reorder(bool transponders, int first, const std::vector<int>& order) {
+    const Satellites sats = satellites_;
+    const Transponders tps = transponders_;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const int to = first + static_cast<int>(i), from = order[i];
+        if (to == from)
+            continue;
+        if (transponders) {
+            EditOf(TransponderRow(to));
+            transponders_[static_cast<std::size_t>(to)] = tps[static_cast<std::size_t>(from)];
+            continue;
+        }
+        EditOf(SatelliteRow(to));
+        satellites_[static_cast<std::size_t>(to)] = sats[static_cast<std::size_t>(from)];
+        for (int t = 0; t < kTPsPerSat; ++t) {
+            const int toTp = to * kTPsPerSat + t, fromTp = from * kTPsPerSat + t;
+            EditOf(TransponderRow(toTp));
+            transponders_[static_cast<std::size_t>(toTp)] = tps[static_cast<std::size_t>(fromTp)];
+        }
+    }
+    ++revision_;
+}
+
+void ChannelList::MoveSatellite(int from, int to) {
+    CheckReorder(SatelliteRow(from), SatelliteRow(to));
+    Reorder(false, std::min(from, to), MovedOrder(from, to));
+}
+
+void ChannelList::SwapSatellites(int a, int b) {
+    CheckReorder(SatelliteRow(a), SatelliteRow(b));
+    Reorder(false, std::min(a, b), SwappedOrder(a, b));
+}
+
+void ChannelList::MoveTransponder(int from, int to) {
+    CheckReorder(TransponderRow(from), TransponderRow(to));
+    Reorder(true, std::min(from, to), MovedOrder(from, to));
+}
+
+void ChannelList::SwapTransponders(int a, int b) {
+    CheckReorder(TransponderRow(a), TransponderRow(b));
+    Reorder(true, std::min(a, b), SwappedOrder(a, b));
+}
+
 bool ChannelList::Edited(RowKey row) const {
     const auto it = edits_.find(row);
     if (it == edits_.end())

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "ChannelFields.h"
-#include "ChannelStore.h"
 #include "ChannelLimits.h"
+#include "ChannelStore.h"
 #include "jet/Database.h"
 
 #include <array>
@@ -102,6 +102,17 @@ public:
     // Begins an edit of the row with its values as they are: an editor opened on it. Throws
     // std::out_of_range for a slot the file lacks.
     void BeginEdit(RowKey row);
+    // Reordering: values move, keys stay the slots they are. A satellite goes with its eight
+    // transponders; a move shifts the slots between by one, a swap changes only the two. A
+    // transponder moves among the eight of its satellite. Values move as they are, unjudged.
+    // Like the edits, they are held until Write, which writes them as one transaction. Throws
+    // std::out_of_range for a slot outside the list or one the file lacks (or a transponder
+    // of another satellite), std::logic_error while another edit is held: it is written first.
+    void MoveSatellite(int from, int to);
+    void SwapSatellites(int a, int b);
+    void MoveTransponder(int from, int to);
+    void SwapTransponders(int a, int b);
+
     // Whether the row's values differ from the ones read.
     bool Edited(RowKey row) const;
     bool AnyEdited() const;
@@ -145,6 +156,10 @@ private:
     const jet::Row* RowOf(RowKey row) const;
     const Table& TableOf(RowKey row) const { return row.transponder ? tp_ : sat_; }
     Base& EditOf(RowKey row);
+    // The slots' values in their new order: `order[i]` is the slot whose values go to slot i,
+    // for the slots from `first` on.
+    void Reorder(bool transponders, int first, const std::vector<int>& order);
+    void CheckReorder(RowKey a, RowKey b) const;
     void Check(const store::FieldRule& rule, const jet::Value& value,
                const jet::Value& stored) const;
     jet::RowChange ChangeOf(RowKey row, const Base& base) const;

@@ -27,6 +27,8 @@ int RunSet(const Args& args, std::ostream& out, std::ostream& err, os::FileSyste
 int RunCreate(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs);
 int RunImport(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs);
 int RunCheck(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs);
+int RunMove(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs);
+int RunSwap(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs);
 
 // Opens the file; warnings (the work is done, something after it is not) go to `err` as
 // "vorlek-db: warning: ..." lines, and leave the exit status 0. The file is backed up to

@@ -66,6 +66,18 @@ const Command kCommands[] = {
      "      TABLE KEY=VALUE... FIELD: text, where FIELD is duplicate for a transponder the\n"
      "      meter would get as the same channel as an earlier one of its satellite",
      RunCheck},
+    {"move", "move FILE FROM TO",
+     WithLimits(
+         "move satellite FROM (1..{Satellites}) with its transponders to slot TO, the\n"
+         "      satellites between shifting by one, or transponder FROM (SAT.TP, TP\n"
+         "      1..{Transponders}) to TO among those of its satellite. Values move, the keys\n"
+         "      stay the slots they are. Every changed field is printed, old -> new, and the\n"
+         "      rows are written in one transaction"),
+     RunMove},
+    {"swap", "swap FILE A B",
+     "exchange satellites A and B with their transponders, or two transponders of one\n"
+     "      satellite (SAT.TP); otherwise as move",
+     RunSwap},
 };
 
 const char* const kExportForms =
