@@ -38,7 +38,7 @@ QByteArray FileBytes(const QString& path) {
 
 // An edit made in the grid as a user makes it: the name typed over, Enter,
 // then a click on another satellite (or on its own, from one of its
-// transponders), which writes the row. A transponder (a record of its query)
+// transponders), which writes the row. A transponder (its record is its slot)
 // is edited in its opened satellite.
 void EditInGrid(MainWindow& form, int tpRecord, const QString& text) {
     using namespace user_input;

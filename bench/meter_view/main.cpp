@@ -1,13 +1,11 @@
 // bench_meter_view: what the meter's view of the whole list costs the window. It is worked out
-// again on every change of the rows - each record of an upload releases a query's display
-// freeze, which is such a change - and never while the grid paints.
+// again on every change of the list's values, and never while the grid paints.
 //
 //   bench_meter_view [--runs N]
 //
 // For the default list (nothing to mark) and for a list of NULLs (every transponder marked):
-// the check alone (rows read from the queries, frames built and read back), the release of a
-// freeze as an upload makes it (the check, the markers and the grid's own refresh), and a
-// repaint of the grid with the first satellite opened.
+// the check alone (the list's frames built and read back), one frame built from the list as the
+// upload builds it, and a repaint of the grid with the first satellite opened.
 #include "../common/BenchSupport.h"
 #include "../common/ProgramSupport.h"
 #include "ListFrames.h"

@@ -9,8 +9,8 @@ namespace vorlek::ui {
 // where the focus goes.
 class GridViewHost {
 public:
-    // The user focused a satellite row, or a transponder row (a record of
-    // the transponder query) in the table of satellite record `satRecord`.
+    // The user focused a satellite row, or a transponder row (its record is
+    // its transponder slot) in the table of satellite record `satRecord`.
     virtual void MasterRowFocused(const QModelIndex& index) = 0;
     virtual void DetailRowFocused(int satRecord, int tpRecord) = 0;
     // Keyboard moves between the satellite list and an opened table: false
