@@ -241,7 +241,8 @@ private slots:
                                         << "line 3: expected 6 fields, found 3";
         QTest::newRow("quoted newline counts lines")
             << head + "1,1,\"A\nB\",11000,0,2000\n1,2,A,1,0,2000\n"
-            << "line 5: Frequency must lie between 10700 and 12750, not 1";
+            << "line 3: Descr holds a control character (U+000A) at character 2; a name holds "
+               "none\n%in: line 5: Frequency must lie between 10700 and 12750, not 1";
         QTest::newRow("wrong header") << QByteArray("ID,Name\n1,A\n")
                                       << "line 1: the header is \"ID,Name\", read as UTF-8 with "
                                          "separator \",\"; it is none of "
@@ -260,7 +261,7 @@ private slots:
         // A header that names no table stops at once; a bad line lets nothing through.
         const QString after =
             error.startsWith("line 1:") ? QString() : QString("vorlek-db: nothing was written\n");
-        QCOMPARE(QString::fromUtf8(r.err), path + ": " + error + "\n" + after);
+        QCOMPARE(QString::fromUtf8(r.err), path + ": " + error.replace("%in", path) + "\n" + after);
         QCOMPARE(Digest(db), before);
     }
 

@@ -38,8 +38,10 @@ const Command kCommands[] = {
          "(transponder), a\n"
          "      Frequency {MinFrequency} to {MaxFrequency}, a SymbolRate {MinSymbolRate} to "
          "{MaxSymbolRate}, a Polarisation an ID of\n"
-         "      T_PolType. An empty number is refused (empty value not allowed), so is an empty\n"
-         "      polarisation name; other names may be emptied. Only changed values are judged"),
+         "      T_PolType, and a name holds no control character. An empty number is refused\n"
+         "      (empty value not allowed), so is an empty polarisation name; other names may be\n"
+         "      emptied. Only changed values are judged. A field named twice is refused, and\n"
+         "      so are Access's system tables (MSys...)"),
      RunSet},
     {"create", "create [--empty] FILE",
      WithLimits("a new channel database: T_PolType (ID 0 Horizontal, 1 Vertical), T_SatList\n"
