@@ -1,13 +1,16 @@
 // The way back: before a run first changes the file, the file is copied to
 // FILE.bak and the copy is on the disk; a copy that cannot be made refuses the
 // change and leaves the file as it was.
+#include "Backup.h"
 #include "ChannelDocument.h"
 #include "DefaultChannels.h"
 #include "jet/JetTestSupport.h"
 #include "support/ErrorOf.h"
 #include "support/MemoryFileSystem.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,9 +28,49 @@ void PostSatelliteName(ui::ChannelDocument& db, const std::u16string& name) {
     db.Write({channels::SatelliteRow(0)});
 }
 
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
 bool IsBackupFile(const std::string& path) {
     return path.rfind(kBackup, 0) == 0;
 }
+
+// The system's files, with the permissions of the journal noted while it is on the disk.
+class JournalWatch final : public os::FileSystem {
+public:
+    std::optional<QFile::Permissions> journal;
+
+    std::unique_ptr<os::File> Open(const std::string& path, os::OpenMode mode) override {
+        return sys_.Open(path, mode);
+    }
+    std::pair<std::unique_ptr<os::File>, std::string>
+    CreateBeside(const std::string& path) override {
+        return sys_.CreateBeside(path);
+    }
+    void Remove(const std::string& path) override { sys_.Remove(path); }
+    void RenameNoReplace(const std::string& from, const std::string& to) override {
+        sys_.RenameNoReplace(from, to);
+    }
+    void RenameReplacing(const std::string& from, const std::string& to) override {
+        sys_.RenameReplacing(from, to);
+    }
+    void SyncFolderOf(const std::string& path) override {
+        if (path.ends_with("-journal"))
+            journal = QFile::permissions(QString::fromStdString(path));
+        sys_.SyncFolderOf(path);
+    }
+    bool FolderOfIsWritable(const std::string& path) override {
+        return sys_.FolderOfIsWritable(path);
+    }
+    os::PathKind Kind(const std::string& path) override { return sys_.Kind(path); }
+    std::string Absolute(const std::string& path) override { return sys_.Absolute(path); }
+
+private:
+    os::FileSystem& sys_ = os::SystemFileSystem();
+};
 
 } // namespace
 
@@ -145,6 +188,61 @@ private slots:
         window.Write({channels::SatelliteRow(0)});
         QCOMPARE(fs.Contents(kBackup), original);
         QVERIFY(fs.Contents(kPath) != original);
+    }
+
+    // The backup and the journal hold the file's bytes: no one may read them who may not read
+    // the file.
+    void theBackupAndTheJournalAreAsPrivateAsTheFile_data() {
+        QTest::addColumn<int>("permissions");
+        QTest::newRow("the owner's alone") << int(QFile::ReadOwner | QFile::WriteOwner);
+        QTest::newRow("the group reads")
+            << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QTest::newRow("all read, the group writes")
+            << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                   QFile::ReadOther);
+    }
+    void theBackupAndTheJournalAreAsPrivateAsTheFile() {
+        QFETCH(int, permissions);
+        QTemporaryDir dir(jettest::ScratchTemplate());
+        const QString path = dir.filePath(kPath);
+        jet::CreateDatabase(path.toStdString(), store::ChannelTables(true));
+        const auto mode = QFile::Permissions(permissions);
+        QVERIFY(QFile::setPermissions(path, mode));
+        // The bits of the current user repeat the owner's or the others'.
+        const auto bits = [](QFile::Permissions p) { return p & ~QFile::Permissions(0x0F00); };
+
+        JournalWatch fs;
+        auto db = jet::Database::Open(path.toStdString(), fs);
+        store::BackUpBeforeFirstWrite(*db, fs, path.toStdString());
+        const jet::TableDef& sats = db->Table("T_SatList");
+        const jet::Row row = db->ReadRows(sats)[0];
+        db->UpdateRow(sats, row, {row.values[0], std::u16string(u"Yeni")});
+        QVERIFY(fs.journal);
+        QCOMPARE(bits(*fs.journal), mode);
+        QCOMPARE(bits(QFile::permissions(path + ".bak")), mode);
+    }
+
+    // A run killed while copying leaves its copy under a temporary name; the next run that
+    // writes, holding the lock, removes it. What only looks like one stays.
+    void aKilledRunsUnfinishedCopyIsRemovedByTheNextWriter() {
+        QTemporaryDir dir(jettest::ScratchTemplate());
+        const QString path = dir.filePath(kPath);
+        jet::CreateDatabase(path.toStdString(), store::ChannelTables(true));
+        const QString left = path + ".bak.new-4194305-0";
+        const QString others[] = {path + ".new-4194305-0", path + ".bak.new-folder/"};
+        Write(left, "half a copy");
+        Write(others[0], "a create's");
+        QVERIFY(QDir().mkdir(others[1]));
+
+        QCOMPARE(jettest::Tool({"export", path.toStdString(), "T_SatList"}).status, 0);
+        QVERIFY(QFile::exists(left)); // a reader takes no lock that keeps copies out
+        const auto set =
+            jettest::Tool({"set", path.toStdString(), "T_SatList", "ID=1", "Descr=Yeni"});
+        QVERIFY2(set.status == 0, set.err.c_str());
+        QVERIFY(!QFile::exists(left));
+        for (const QString& other : others)
+            QVERIFY2(QFileInfo::exists(other), qPrintable(other));
+        QCOMPARE(jettest::ReadAll(path + ".bak").size(), jettest::ReadAll(path).size());
     }
 
     // A real refusal from the system: a folder where the backup goes.

@@ -74,6 +74,23 @@ private slots:
         QTest::newRow("polarisation name empty")
             << "T_PolType"
             << "Descr" << empty << "Descr: empty value not allowed";
+        // Every control, C0, DEL and C1, anywhere in a name; the letters around them are fine.
+        const auto named = [](std::u16string s) { return jet::Value{std::move(s)}; };
+        const QString control = "Descr holds a control character (%1) at character %2; a name "
+                                "holds none";
+        QTest::newRow("NUL inside a satellite name")
+            << "T_SatList"
+            << "Descr" << named(std::u16string(u"Sat\0B", 5)) << control.arg("U+0000").arg(4);
+        QTest::newRow("tab leading a transponder name")
+            << "T_TPList"
+            << "Descr" << named(u"\tKanal") << control.arg("U+0009").arg(1);
+        QTest::newRow("DEL ending a polarisation name")
+            << "T_PolType"
+            << "Descr" << named(u"Dikey\x7F") << control.arg("U+007F").arg(6);
+        QTest::newRow("C1 control") << "T_SatList"
+                                    << "Descr" << named(u"A\x9F") << control.arg("U+009F").arg(2);
+        QTest::newRow("letters beside the controls") << "T_SatList"
+                                                     << "Descr" << named(u" \xA0Şişli~ İ") << "";
         QTest::newRow("text for a number")
             << "T_TPList"
             << "Frequency" << text(5) << "Frequency must be a whole number";

@@ -119,6 +119,63 @@ private slots:
         QCOMPARE(Digest(db), before);
     }
 
+    // Names a spreadsheet would run go out behind an apostrophe, in both CSV forms, and an
+    // import of that export changes nothing.
+    void formulaLikeNamesGoOutAsTextAndComeBack_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"=1+2", "+cmd|'/Ccalc'!A0", "@SUM(1)", "-x", "'quoted", "''two",
+                                 "=HYPERLINK(\"x\")", "\tTab", "\rCR", "'", "="})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+    void formulaLikeNamesGoOutAsTextAndComeBack() {
+        QFETCH(QString, name);
+        // Files other programs wrote may hold any of these: the rules are not asked.
+        auto tables = ChannelTables(true);
+        tables[1].rows[0][1] = name.toStdU16String();
+        tables[2].columns[2].length = 2 * 20; // wider than the editor's, as another program may
+        tables[2].rows[0][2] = name.toStdU16String();
+        QFile::remove(db);
+        jet::CreateDatabase(db.toStdString(), tables);
+        const QByteArray cell = "\"'" + name.toUtf8().replace("\"", "\"\"") + "\"";
+        for (const char* table : {"T_SatList", "T_TPList"}) {
+            for (const QStringList& form : {QStringList{}, QStringList{"--excel"}}) {
+                const Run exported =
+                    VorlekDb(QStringList{"export"} + form + QStringList{db, table});
+                QCOMPARE(exported.status, 0);
+                QVERIFY2(exported.out.contains((form.isEmpty() ? "1," : "1;") + cell),
+                         exported.out.left(200).constData());
+                const QString csv = dir.filePath("guarded.csv");
+                Write(csv, exported.out);
+                const QByteArray before = Digest(db);
+                const Run imported = VorlekDb({"import", db, table, csv});
+                QVERIFY2(imported.status == 0 && imported.out.startsWith("0 rows changed"),
+                         (imported.out + imported.err).constData());
+                QCOMPARE(Digest(db), before);
+            }
+        }
+    }
+
+    // Only an apostrophe before what the export guards comes off; one before anything else is
+    // the name's own. Tables outside the channel list go out as mdb-export writes them.
+    void onlyTheGuardsApostropheComesOff() {
+        const QString csv = dir.filePath("typed.csv");
+        Write(csv, "ID,Descr\n1,'=1+2\n2,'x\n3,\"'-\"\n4,a=b\n");
+        QCOMPARE(VorlekDb({"import", db, "T_SatList", csv}).status, 0);
+        const std::u16string stored[] = {u"=1+2", u"'x", u"-", u"a=b"};
+        for (std::size_t row = 0; row < 4; ++row)
+            QCOMPARE(jettest::FieldOf(db, "T_SatList", row, 1), jet::Value(stored[row]));
+        QVERIFY(VorlekDb({"export", db, "T_SatList"})
+                    .out.contains("\r\n1,\"'=1+2\"\r\n2,\"''x\"\r\n3,\"'-\"\r\n4,a=b\r\n"));
+
+        auto tables = ChannelTables(true);
+        tables.push_back(tables[0]);
+        tables.back().name = "Notes";
+        tables.back().rows[0][1] = std::u16string(u"=1+2");
+        QFile::remove(db);
+        jet::CreateDatabase(db.toStdString(), tables);
+        QVERIFY(VorlekDb({"export", db, "Notes"}).out.contains("\r\n0,=1+2\r\n"));
+    }
+
     void editedValuesLandAndNothingElseChanges() {
         const QString csv = dir.filePath("tp.csv");
         QByteArray text = VorlekDb({"export", db, "T_TPList"}).out;
@@ -184,7 +241,8 @@ private slots:
                                         << "line 3: expected 6 fields, found 3";
         QTest::newRow("quoted newline counts lines")
             << head + "1,1,\"A\nB\",11000,0,2000\n1,2,A,1,0,2000\n"
-            << "line 5: Frequency must lie between 10700 and 12750, not 1";
+            << "line 3: Descr holds a control character (U+000A) at character 2; a name holds "
+               "none\n%in: line 5: Frequency must lie between 10700 and 12750, not 1";
         QTest::newRow("wrong header") << QByteArray("ID,Name\n1,A\n")
                                       << "line 1: the header is \"ID,Name\", read as UTF-8 with "
                                          "separator \",\"; it is none of "
@@ -203,7 +261,7 @@ private slots:
         // A header that names no table stops at once; a bad line lets nothing through.
         const QString after =
             error.startsWith("line 1:") ? QString() : QString("vorlek-db: nothing was written\n");
-        QCOMPARE(QString::fromUtf8(r.err), path + ": " + error + "\n" + after);
+        QCOMPARE(QString::fromUtf8(r.err), path + ": " + error.replace("%in", path) + "\n" + after);
         QCOMPARE(Digest(db), before);
     }
 

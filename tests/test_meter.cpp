@@ -145,6 +145,10 @@ private slots:
                                          "vorlek-meter: --drop-once: -1 is out of range");
         QTest::newRow("missing") << QStringList{"--answer-delay"} << 2 << QString()
                                  << QStringLiteral("vorlek-meter: --answer-delay needs a number");
+        QTest::newRow("a device that is no serial line")
+            << QStringList{"--device", "/dev/zero"} << 1 << QString()
+            << QStringLiteral("vorlek-meter: /dev/zero is not a serial line; --device takes one "
+                              "such as /dev/ttyUSB0\n");
         QTest::newRow("unknown") << QStringList{"--bogus"} << 2 << QString()
                                  << QStringLiteral("vorlek-meter: unknown option");
     }

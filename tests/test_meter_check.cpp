@@ -48,8 +48,8 @@ jet::Value Text(const char16_t* text) {
 
 // The default list with what another program may leave in a file: names
 // wider than the editor's, letters the meter lacks, numbers out of bounds or
-// NULL, a polarisation T_PolType lacks, a channel twice, a row missing and a
-// key twice (the upload reads the first row).
+// NULL, a polarisation T_PolType lacks, a channel twice, a row missing, a
+// key twice (the upload reads the first row) and control characters in names.
 QString OddChannelFile(const QString& dir) {
     auto tables = store::ChannelTables(true);
     for (jet::NewTable& t : tables) {
@@ -64,6 +64,7 @@ QString OddChannelFile(const QString& dir) {
     Row(sats, {5})[1] = Text(u"Sat@Kanal{");
     Row(sats, {6})[1] = Text(u"ÇĞİÖŞÜçğıöşü Doğ");
     Row(sats, {7})[1] = Text(u"\x1b[31mRed");
+    Row(sats, {8})[1] = Text(u"Sat\tB");
     sats.rows.push_back({std::int64_t{1}, Text(u"Not sent")});
 
     jet::NewTable& tps = TableNamed(tables, "T_TPList");
@@ -80,6 +81,7 @@ QString OddChannelFile(const QString& dir) {
     Row(tps, {2, 3})[2] = Text(u"Ελλάδα");
     Row(tps, {2, 4})[3] = std::int64_t{10700};
     Row(tps, {2, 5})[5] = std::int64_t{45000};
+    Row(tps, {2, 6})[2] = std::u16string(u"TP\0c", 4);
     const std::vector<jet::Value> missing = Row(tps, {3, 8});
     std::erase(tps.rows, missing);
 
@@ -317,7 +319,9 @@ private slots:
     void markersFollowEdits() {
         QTemporaryDir dir;
         auto tables = store::ChannelTables(true);
-        Row(TableNamed(tables, "T_TPList"), {1, 3})[4] = jet::Value{}; // as another program left it
+        // As another program left them.
+        Row(TableNamed(tables, "T_TPList"), {1, 3})[4] = jet::Value{};
+        Row(TableNamed(tables, "T_SatList"), {2})[1] = Text(u"Sat\tB");
         jet::CreateDatabase(dir.filePath("VorlekII.mdb").toStdString(), tables);
         ShownErrors errors;
         MainWindow form(nullptr, dir.filePath("VorlekII.mdb"));
@@ -332,6 +336,10 @@ private slots:
             QVERIFY(m->setData(m->index(row, column), v, Qt::EditRole));
         };
 
+        QCOMPARE(note(satellites, 1, 1),
+                 QStringLiteral("holds a control character: type the name anew"));
+        set(satellites, 1, 1, QStringLiteral("Sat B"));
+        QCOMPARE(note(satellites, 1, 1), QString());
         set(satellites, 0, 1, QString());
         QCOMPARE(note(satellites, 0, 1), QStringLiteral("sent as SAT01"));
         form.Document().Abandon(channels::SatelliteRow(0));

@@ -135,6 +135,13 @@ private slots:
             {"led by a control character, printed escaped",
              [](ListValues& l) { Sat(l, 7).name = u"\x1b[2JX"; },
              {"T_SatList ID=7 Descr: \"\\x1B[2JX\" is sent as \"SAT07\""}},
+            {"control characters inside, printed escaped",
+             [](ListValues& l) {
+                 Sat(l, 8).name = u"Sat\tB";
+                 TP(l, 1, 3).name = std::u16string(u"TP\0c", 4);
+             },
+             {"T_SatList ID=8 Descr: \"Sat\\x09B\" holds a control character at letter 4",
+              "T_TPList SatID=1 ID=3 Descr: \"TP\\x00c\" holds a control character at letter 3"}},
             {"names cut",
              [](ListValues& l) {
                  Sat(l, 1).name = u"Hot Bird 13B/13C/13E";

@@ -371,7 +371,8 @@ private slots:
     }
 
     // LibreOffice opens the .xlsx export and saves it again: nothing has changed. It opens the
-    // CSV export and saves it again: "0042" has become 42, which the import refuses.
+    // CSV export and saves it again: "0042" has become 42, which the import refuses, and "=1+2"
+    // is still the name, not the sum.
     void roundTripThroughLibreOffice() {
         const QString soffice = QStandardPaths::findExecutable("soffice");
         if (soffice.isEmpty())
@@ -386,6 +387,7 @@ private slots:
             QCOMPARE(p.exitCode(), 0);
         };
         SetField(db, "T_SatList", 5, 1, std::u16string(u"Şişli Ğüzel İ"));
+        SetField(db, "T_SatList", 6, 1, std::u16string(u"=1+2"));
         for (const char* table : {"T_SatList", "T_TPList"}) {
             in = work.filePath(QString(table) + ".xlsx");
             QCOMPARE(Tool({"export", "%db", table, "-o", "%in"}).status, 0);
@@ -404,6 +406,8 @@ private slots:
         QVERIFY2(r.err.find("T_SatList ID=3 Descr: \"0042\" -> \"42\"") != std::string::npos,
                  r.err.c_str());
         QVERIFY(jettest::ReadAll(db) == before);
+        const auto shown = Tool({"import", "--dry-run", "%db", "T_SatList", "%in"});
+        QVERIFY2(shown.out.find("T_SatList ID=7 ") == std::string::npos, shown.out.c_str());
     }
 };
 

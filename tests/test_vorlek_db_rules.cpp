@@ -38,7 +38,11 @@ private slots:
         db = dir.filePath("channels.mdb");
         csv = dir.filePath("edited.csv");
         QFile::remove(db);
-        jet::CreateDatabase(db.toStdString(), store::ChannelTables(true));
+        // A table the editor keeps no rules for, beside the channel list.
+        auto tables = store::ChannelTables(true);
+        tables.push_back(tables[0]);
+        tables.back().name = "Notes";
+        jet::CreateDatabase(db.toStdString(), tables);
     }
 
     void refusedLeavesTheFileAsItWas_data() {
@@ -82,6 +86,21 @@ private slots:
         QTest::newRow("set a key without a row")
             << QStringList{"set", "%db", "T_SatList", "ID=33", "Descr=x"} << QByteArray()
             << QStringList{"No row of 'T_SatList' has the key ID=33."};
+        QTest::newRow("set a field twice")
+            << tp + QStringList{"Descr=a", "Frequency=11000", "Descr=b"} << QByteArray()
+            << QStringList{"vorlek-db: Descr is named twice; give each field once",
+                           "vorlek-db: nothing was written"};
+        QTest::newRow("set a field twice in a table without rules")
+            << QStringList{"set", "%db", "Notes", "ID=0", "Descr=a", "Descr=b"} << QByteArray()
+            << QStringList{"vorlek-db: Descr is named twice; give each field once",
+                           "vorlek-db: nothing was written"};
+        for (const char* system : {"MSysObjects", "msysaces"})
+            QTest::newRow(qPrintable(QString("set ") + system))
+                << QStringList{"set", "%db", system, "Id=8", "Id=9999"} << QByteArray()
+                << QStringList{QString("vorlek-db: ") +
+                               (system[1] == 'S' ? "MSysObjects" : "MSysACEs") +
+                               " is one of Access's system tables; set changes the user's "
+                               "tables only"};
         QTest::newRow("set an empty polarisation name")
             << QStringList{"set", "%db", "T_PolType", "ID=1", "Descr="} << QByteArray()
             << QStringList{"vorlek-db: Descr: empty value not allowed",
@@ -97,6 +116,17 @@ private slots:
                    "%csv: line 3: Polarisation must be the ID of a T_PolType row (0, 1), not 7",
                    "%csv: line 3: SymbolRate must lie between 2000 and 45000, not 45001",
                    "vorlek-db: nothing was written"};
+        QTest::newRow("set a name with a control character")
+            << QStringList{"set", "%db", "T_SatList", "ID=1", "Descr=Sat\tB"} << QByteArray()
+            << QStringList{"vorlek-db: Descr holds a control character (U+0009) at character 4; "
+                           "a name holds none",
+                           "vorlek-db: nothing was written"};
+        QTest::newRow("import a NUL in a name")
+            << importTp
+            << tpHeader + QByteArray("1,2,Good,11000,0,2000\n1,3,A\0B,11000,0,2000\n", 43)
+            << QStringList{"%csv: line 3: Descr holds a control character (U+0000) at character "
+                           "2; a name holds none",
+                           "vorlek-db: nothing was written"};
         QTest::newRow("import an empty number")
             << importTp << tpHeader + "1,1,A,,0,2000\n"
             << QStringList{"%csv: line 2: Frequency: empty value not allowed",

@@ -8,11 +8,28 @@ std::string BackupPath(const std::string& path) {
     return path + ".bak";
 }
 
+namespace {
+
+// Under the file's exclusive lock no other run is copying it: a copy not yet named is a killed
+// run's. One that stays only takes room, so failing to remove it stops nothing.
+void RemoveUnfinishedCopies(os::FileSystem& fs, const std::string& backup) {
+    try {
+        for (const std::string& left : fs.FilesStartingWith(backup + ".new-"))
+            fs.Remove(left);
+    } catch (const os::FileError&) {
+    }
+}
+
+} // namespace
+
 void MakeBackup(os::FileSystem& fs, const std::string& path) {
     const std::string backup = BackupPath(path);
+    RemoveUnfinishedCopies(fs, backup);
     try {
         const auto source = fs.Open(path, os::OpenMode::ReadOnly);
         os::ReplaceFile(fs, backup, [&](os::File& copy, const std::string&) {
+            if (const auto permissions = source->Permissions())
+                copy.SetPermissions(*permissions);
             os::CopyContents(*source, copy);
         });
     } catch (const os::FileError& e) {

@@ -2,6 +2,9 @@
 
 #include "ChannelLimits.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace vorlek::store {
 namespace {
 
@@ -110,6 +113,15 @@ std::optional<std::string> RefusalOf(const FieldRule& field, const jet::Value& v
         if (text->size() > field.maxLength)
             return name + " holds at most " + std::to_string(field.maxLength) +
                    " characters, not " + std::to_string(text->size());
+        // Other programs cut a name at a NUL, and the meter has no letter for any control.
+        const auto control = std::find_if(text->begin(), text->end(),
+                                          [](char16_t c) { return IsControlCharacter(c); });
+        if (control != text->end()) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*control));
+            return name + " holds a control character (" + code + ") at character " +
+                   std::to_string(control - text->begin() + 1) + "; a name holds none";
+        }
         return std::nullopt;
     }
     const auto* number = std::get_if<std::int64_t>(&value);

@@ -46,11 +46,17 @@ std::string KeyNames(const ChannelTable& table);
 // "ID,Descr": the header of the table's CSV export.
 std::string HeaderOf(const ChannelTable& table);
 
+// A control character (C0, DEL or C1), which no name may hold.
+constexpr bool IsControlCharacter(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
 // Whether `a` and `b` are one value of `field`: an empty name and a null one are the same name.
 bool IsSameValue(const FieldRule& field, const jet::Value& a, const jet::Value& b);
 
 // Why the editor would refuse `value` as the new value of `field`, naming the
-// field and the rule; nothing when it would take it. `polarisations` holds the
+// field and the rule (a name with a control character, where it lies); nothing
+// when it would take it. `polarisations` holds the
 // IDs of T_PolType's rows. A value equal to the stored one is never judged
 // (the editor does not test a cell the user left alone): callers ask only
 // about changes.

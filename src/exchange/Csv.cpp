@@ -4,6 +4,13 @@
 
 namespace vorlek::store {
 
+std::string_view WithoutFormulaGuard(std::string_view cell) {
+    if (cell.size() >= 2 && cell[0] == '\'' &&
+        SpreadsheetMayRun(static_cast<unsigned char>(cell[1])))
+        cell.remove_prefix(1);
+    return cell;
+}
+
 char SeparatorOf(std::string_view text) {
     bool quoted = false;
     for (char c : text) {

@@ -20,6 +20,19 @@ struct CsvError {
     std::string message;
 };
 
+// A spreadsheet opening a CSV takes a cell that begins with one of these for a formula (or, with a
+// tab or a carriage return before it, may still): the channel tables' names that begin so are
+// written with one apostrophe before them, which the spreadsheet shows as text.
+constexpr bool SpreadsheetMayRun(char32_t first) {
+    return first == '=' || first == '+' || first == '-' || first == '@' || first == '\'' ||
+           first == '\t' || first == '\r';
+}
+
+// A cell of an imported CSV without the apostrophe the export put before such a name. An
+// apostrophe before anything else is the name's own: a spreadsheet that dropped ours on the way
+// left the name's own first letter in its place.
+std::string_view WithoutFormulaGuard(std::string_view cell);
+
 // The separator of a file whose first line is a header of field names, which hold none of
 // them: the first comma, semicolon or tab of that line; a comma when it has none.
 char SeparatorOf(std::string_view text);

@@ -37,13 +37,13 @@ struct PolarisationLookup {
 };
 
 // An unquoted empty field is null; a quoted one an empty text.
-jet::Value ReadValue(const std::string& text, bool quoted, const jet::Column& column,
+jet::Value ReadValue(const std::string& text, bool quoted, bool guarded, const jet::Column& column,
                      const FieldRule& rule, const PolarisationLookup& polarisations,
                      std::string& problem) {
     if (text.empty() && !quoted)
         return jet::Value{};
     if (column.type == jet::ColumnType::Text || column.type == jet::ColumnType::Memo) {
-        auto u16 = Utf8ToUtf16(text);
+        auto u16 = Utf8ToUtf16(guarded ? WithoutFormulaGuard(text) : text);
         if (!u16) {
             problem = column.name + " is not UTF-8 text";
             return jet::Value{};
@@ -75,12 +75,12 @@ jet::Value ReadValue(const std::string& text, bool quoted, const jet::Column& co
 }
 
 // Records to typed values: every field is read, so that each bad one is named.
-TypedLine ReadLine(const CsvRecord& record, const jet::TableDef& def, const ChannelTable& rules,
-                   const std::vector<std::size_t>& columns,
+TypedLine ReadLine(const CsvRecord& record, bool guarded, const jet::TableDef& def,
+                   const ChannelTable& rules, const std::vector<std::size_t>& columns,
                    const PolarisationLookup& polarisations) {
     TypedLine typed{record.line, {}, std::vector<std::string>(columns.size())};
     for (std::size_t f = 0; f < columns.size(); ++f)
-        typed.values.push_back(ReadValue(record.fields[f], record.quoted[f],
+        typed.values.push_back(ReadValue(record.fields[f], record.quoted[f], guarded,
                                          def.columns[columns[f]], rules.fields[f], polarisations,
                                          typed.problems[f]));
     return typed;
@@ -215,7 +215,8 @@ ImportPlan PlanImport(const jet::Database& db, const ChannelTable& rules,
                                                     std::to_string(record.fields.size())});
             continue;
         }
-        TypedLine line = ReadLine(record, def, rules, columns, stored.polarisations);
+        TypedLine line =
+            ReadLine(record, sheet.formulaGuarded, def, rules, columns, stored.polarisations);
         PlanLine(line, rules, columns, stored, seen, plan);
     }
     return plan;

@@ -15,6 +15,7 @@ ImportSheet ReadCsvSheet(std::string_view bytes, std::optional<TextEncoding> for
     ImportSheet sheet;
     sheet.readAs = "read as " + text.readAs + " with separator " + SeparatorName(separator);
     sheet.separator = std::string(1, separator);
+    sheet.formulaGuarded = true;
     if (!text.problem.empty())
         sheet.errors.push_back({1, text.problem});
     sheet.rows = ParseCsv(text.utf8, separator, sheet.errors);

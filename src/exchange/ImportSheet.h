@@ -18,6 +18,7 @@ struct ImportSheet {
     std::string readAs;            // for messages: `read as UTF-8 with separator ";"`
     std::string separator = ",";   // between the header's fields when it is shown
     std::string lineWord = "line"; // what `line` of a row counts: lines of text, or rows
+    bool formulaGuarded = false;   // a CSV: names may carry the export's apostrophe (Csv.h)
 };
 
 // Bytes to text (DecodeText) to rows, the separator taken from the header line.

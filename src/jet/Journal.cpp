@@ -135,6 +135,8 @@ JournalWriter::JournalWriter(PageFile& file, std::uint64_t previousSize,
         throw full ? AsJetError(e, {}, file.Path()) : JetError(msg::kReadOnly, e.what());
     }
     try {
+        if (const auto permissions = file.Permissions())
+            journal_->SetPermissions(*permissions);
         journal_->WriteAt(0, EncodeJournal(previousSize, pages));
         journal_->Sync();
         fs.SyncFolderOf(path_);

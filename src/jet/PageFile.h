@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vorlek::jet {
@@ -48,6 +49,7 @@ public:
     void WriteRaw(std::uint32_t page, const Bytes& bytes);
     void Sync();
     void Truncate(std::uint64_t size);
+    std::optional<std::uint32_t> Permissions() const { return file_->Permissions(); }
 
     // False when another program's conflicting lock outlasted `wait`.
     bool Lock(os::LockMode mode, std::chrono::milliseconds wait = kLockWait);

@@ -1,9 +1,11 @@
 #include "MeterView.h"
 
+#include "ChannelFields.h"
 #include "ListFrames.h"
 #include "Utf.h"
 #include "codepage.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vorlek {
@@ -28,7 +30,7 @@ std::u16string ShownLetters(const std::string& shown) {
 std::string Quoted(std::u16string_view text) {
     std::string out = "\"";
     ForEachUtf16CodePoint(text, [&](char32_t c) {
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+        if (store::IsControlCharacter(c)) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
             out += escaped;
@@ -49,16 +51,28 @@ public:
     void Name(const std::optional<std::u16string>& stored, std::size_t storedBytes,
               const std::string& shown, const std::string& shownByDefault) {
         const std::u16string sent = ShownLetters(shown);
-        if (sent == TrimmedRight(stored.value_or(u"")))
-            return;
-        const Difference d = shown == shownByDefault      ? Difference::DefaultName
-                             : storedBytes > shown.size() ? Difference::CutName
-                                                          : Difference::ChangedLetters;
-        std::string text =
-            Stored(stored ? Quoted(*stored) : "NULL") + " is sent as " + Quoted(sent);
-        if (d == Difference::CutName)
-            text += " (cut to " + std::to_string(shown.size()) + " letters)";
-        Add(SentField::Descr, d, std::move(text)).sentName = sent;
+        if (sent != TrimmedRight(stored.value_or(u""))) {
+            const Difference d = shown == shownByDefault      ? Difference::DefaultName
+                                 : storedBytes > shown.size() ? Difference::CutName
+                                                              : Difference::ChangedLetters;
+            std::string text =
+                Stored(stored ? Quoted(*stored) : "NULL") + " is sent as " + Quoted(sent);
+            if (d == Difference::CutName)
+                text += " (cut to " + std::to_string(shown.size()) + " letters)";
+            Add(SentField::Descr, d, std::move(text)).sentName = sent;
+            if (d == Difference::DefaultName)
+                return; // the control that leads it is why, and nothing of it is sent
+        }
+        // Another program wrote it: the editor would not have taken it, and a NUL cuts the
+        // name short in other programs that read the file.
+        const std::u16string name = stored.value_or(u"");
+        const auto control = std::find_if(name.begin(), name.end(),
+                                          [](char16_t c) { return store::IsControlCharacter(c); });
+        if (control != name.end())
+            Add(SentField::Descr, Difference::ControlCharacter,
+                Quoted(name) + " holds a control character at letter " +
+                    std::to_string(control - name.begin() + 1))
+                .sentName = sent;
     }
 
     void Number(SentField field, const std::optional<std::int32_t>& stored, std::int32_t sent) {

@@ -24,6 +24,7 @@ enum class Difference {
     DefaultName,         // empty, or led by a control character: SAT05, TP02 instead
     ChangedLetters,      // a letter Windows-1254 lacks, or an ASCII look-alike of a meter letter
     CutName,             // longer than the record holds
+    ControlCharacter,    // a control character inside the name, which the editor refuses
     NullNumber,          // sent as 0, then clamped
     Clamped,             // outside what the record takes
     UnknownPolarisation, // no row of T_PolType has it

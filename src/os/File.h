@@ -55,6 +55,11 @@ public:
     // the other mode converts the lock.
     virtual bool Lock(LockMode mode, std::chrono::milliseconds wait) = 0;
     virtual void Unlock() = 0;
+    // Who may read and write the file (POSIX mode bits), where the system keeps them per file.
+    virtual std::optional<std::uint32_t> Permissions() { return std::nullopt; }
+    // A file made beside another (a backup, a journal) holds its bytes, so it takes its
+    // permissions: a private database keeps a private copy.
+    virtual void SetPermissions(std::uint32_t /*permissions*/) {}
 };
 
 enum class OpenMode {
@@ -97,6 +102,9 @@ public:
     // The stamp of the file at `path`; nullopt when there is none to tell (no such file, or a
     // system without one), which callers take as a change.
     virtual std::optional<FileStamp> Stamp(const std::string& /*path*/) { return std::nullopt; }
+    // The files (not folders or links) whose paths begin with `prefix`, in the folder its last
+    // part is in: the leftovers of an earlier run, found by the start of their names.
+    virtual std::vector<std::string> FilesStartingWith(const std::string& /*prefix*/) { return {}; }
 };
 
 // The running system's.

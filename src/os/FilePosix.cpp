@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -107,6 +108,18 @@ public:
             Fail("sync", path_);
     }
 
+    std::optional<std::uint32_t> Permissions() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            Fail("permissions of", path_);
+        return static_cast<std::uint32_t>(st.st_mode & 0777);
+    }
+
+    void SetPermissions(std::uint32_t permissions) override {
+        if (::fchmod(fd_, static_cast<mode_t>(permissions & 0777)) != 0)
+            Fail("set permissions of", path_);
+    }
+
     bool Lock(LockMode mode, std::chrono::milliseconds wait) override {
         return RetryUntil(wait, [&] { return TryLock(mode); });
     }
@@ -176,6 +189,27 @@ public:
 
     std::pair<std::unique_ptr<File>, std::string> CreateBeside(const std::string& path) override {
         return CreateNumberedBeside(*this, path, static_cast<unsigned long>(::getpid()));
+    }
+
+    std::vector<std::string> FilesStartingWith(const std::string& prefix) override {
+        const auto slash = prefix.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "" : prefix.substr(0, slash + 1);
+        const std::string start = prefix.substr(folder.size());
+        DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (!entries)
+            Fail("list", folder.empty() ? "." : folder);
+        std::vector<std::string> found;
+        while (const dirent* entry = ::readdir(entries)) {
+            const std::string_view name = entry->d_name;
+            if (!name.starts_with(start))
+                continue;
+            std::string path = folder + std::string(name);
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                found.push_back(std::move(path));
+        }
+        ::closedir(entries);
+        return found;
     }
 
     void Remove(const std::string& path) override {

@@ -288,6 +288,26 @@ public:
         return CreateNumberedBeside(*this, path, ::GetCurrentProcessId());
     }
 
+    std::vector<std::string> FilesStartingWith(const std::string& prefix) override {
+        const auto slash = prefix.find_last_of("/\\");
+        const std::string folder = slash == std::string::npos ? "" : prefix.substr(0, slash + 1);
+        const auto start = Utf8ToUtf16(prefix.substr(folder.size()));
+        std::vector<std::string> found;
+        WIN32_FIND_DATAW entry{};
+        const HANDLE search = ::FindFirstFileW((SystemPath(prefix) + L"*").c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE || !start)
+            return found;
+        do {
+            // The pattern matches short (8.3) names too: the long one must begin so.
+            const std::wstring_view name = entry.cFileName;
+            const DWORD notAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+            if (name.starts_with(Wide(*start)) && !(entry.dwFileAttributes & notAFile))
+                found.push_back(folder + Utf8(name));
+        } while (::FindNextFileW(search, &entry));
+        ::FindClose(search);
+        return found;
+    }
+
     void Remove(const std::string& path) override {
         if (!::DeleteFileW(SystemPath(path).c_str()))
             Fail("remove", path);

@@ -100,6 +100,8 @@ QString MeterNotes::TextOf(const MeterFinding& f, ListField field) const {
         return tr("cut to %1 letters: sent as \"%2\"")
             .arg(f.transponder ? kTPNameSize : kSatNameSize)
             .arg(sent);
+    case Difference::ControlCharacter:
+        return tr("holds a control character: type the name anew");
     case Difference::NullNumber:
         return tr("empty: sent as %1").arg(sent);
     case Difference::UnknownPolarisation:

@@ -5,7 +5,9 @@
 #include "ValueText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <ostream>
+#include <set>
 
 namespace vorlek::db {
 
@@ -61,6 +63,13 @@ void RequireWholeKey(const store::ChannelTable& rules, const std::vector<Assignm
                             store::KeyNames(rules) + ", each given once, and nothing else.");
 }
 
+bool IsSystemTable(std::string_view name) {
+    return name.size() >= 4 &&
+           std::equal(name.begin(), name.begin() + 4, "msys", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
 bool Matches(const jet::Row& row, const std::vector<Assignment>& key) {
     return std::all_of(key.begin(), key.end(),
                        [&](const Assignment& a) { return row.values[a.column] == a.value; });
@@ -75,6 +84,12 @@ int RunSet(const Args& args, std::ostream&, std::ostream& err, os::FileSystem& f
     }
     auto db = OpenDatabase(fs, args[0], err);
     const jet::TableDef& table = db->Table(args[1]);
+    // Access keeps its catalog in these; a value changed by hand leaves a file no one can open.
+    if (IsSystemTable(table.name)) {
+        err << "vorlek-db: " << table.name
+            << " is one of Access's system tables; set changes the user's tables only\n";
+        return 1;
+    }
     // Other tables than the editor's keep the plain behaviour: the first row matching any fields.
     const store::ChannelTable* rules = store::FindChannelTable(table.name);
 
@@ -96,8 +111,14 @@ int RunSet(const Args& args, std::ostream&, std::ostream& err, os::FileSystem& f
                                                      : std::set<std::int64_t>{};
     std::vector<jet::Value> after = match->values;
     std::vector<std::string> refusals;
+    std::set<std::size_t> named;
     for (std::size_t i = 3; i < args.size(); ++i) {
         Assignment a = ParseAssignment(table, args[i]);
+        // Which of two values was meant is the user's to say, not the order's.
+        if (!named.insert(a.column).second) {
+            refusals.push_back(a.field + " is named twice; give each field once");
+            continue;
+        }
         const store::FieldRule* rule = rules ? store::FindField(*rules, a.field) : nullptr;
         // As in the editor, only a change is judged; a key never changes.
         if (rule && (rule->key || a.value != match->values[a.column])) {

@@ -122,13 +122,15 @@ void AppendCsvHeader(const jet::TableDef& table, bool excel, std::string& csv) {
 void AppendCsvRows(const jet::TableDef& table, std::span<const jet::Row> rows, bool excel,
                    std::string& csv) {
     const char separator = excel ? ';' : ',';
+    // Only the channel list's names are guarded; any other table goes out as mdb-export writes it.
+    const bool guarded = store::FindChannelTable(table.name) != nullptr;
     for (const auto& row : rows) {
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
             if (i)
                 csv += separator;
             // Text goes from UTF-16 to the line directly: most of an export is text.
             if (const auto* text = std::get_if<std::u16string>(&row.values[i]))
-                AppendCsvText(csv, *text, separator);
+                AppendCsvText(csv, *text, separator, guarded);
             else
                 AppendCsvField(csv, FormatValue(table.columns[i], row.values[i]), false, separator);
         }

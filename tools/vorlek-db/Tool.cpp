@@ -38,8 +38,10 @@ const Command kCommands[] = {
          "(transponder), a\n"
          "      Frequency {MinFrequency} to {MaxFrequency}, a SymbolRate {MinSymbolRate} to "
          "{MaxSymbolRate}, a Polarisation an ID of\n"
-         "      T_PolType. An empty number is refused (empty value not allowed), so is an empty\n"
-         "      polarisation name; other names may be emptied. Only changed values are judged"),
+         "      T_PolType, and a name holds no control character. An empty number is refused\n"
+         "      (empty value not allowed), so is an empty polarisation name; other names may be\n"
+         "      emptied. Only changed values are judged. A field named twice is refused, and\n"
+         "      so are Access's system tables (MSys...)"),
      RunSet},
     {"create", "create [--empty] FILE",
      WithLimits("a new channel database: T_PolType (ID 0 Horizontal, 1 Vertical), T_SatList\n"
@@ -86,7 +88,10 @@ const char* const kExportForms =
     "plain decimal; Currency with four decimals (12.5000); Single and Double in the shortest\n"
     "form that reads back exactly (444.555, 1e+20); Date/Time as YYYY-MM-DD HH:MM:SS; Text\n"
     "and Memo as UTF-8, an empty text as \"\"; Binary and OLE in upper-case hex; GUID as\n"
-    "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; Decimal in plain decimal with its scale.\n";
+    "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; Decimal in plain decimal with its scale.\n"
+    "A name of T_SatList, T_TPList or T_PolType that begins with =, +, -, @, an apostrophe,\n"
+    "a tab or a carriage return is written in quotes after one apostrophe (\"'=1+2\"), so\n"
+    "that a spreadsheet shows it as text; import takes that apostrophe off again.\n";
 
 void Help(std::ostream& out, std::span<const Command> more) {
     out << "usage: vorlek-db COMMAND ARGS...\n\ncommands:\n";

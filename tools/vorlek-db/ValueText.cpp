@@ -1,5 +1,6 @@
 #include "ValueText.h"
 
+#include "Csv.h"
 #include "Text.h"
 
 #include <charconv>
@@ -158,8 +159,10 @@ bool NeedsQuotes(std::basic_string_view<Char> text, bool quoteEmpty, char separa
 
 // The text between quotes, each quote doubled; `append` adds a run without quotes.
 template <typename Char, typename Append>
-void AppendQuoted(std::string& csv, std::basic_string_view<Char> text, Append append) {
+void AppendQuoted(std::string& csv, std::basic_string_view<Char> text, Append append,
+                  std::string_view before = {}) {
     csv.push_back('"');
+    csv += before;
     for (std::size_t from = 0;;) {
         const std::size_t quote = text.find(Char('"'), from);
         append(text.substr(from, quote == text.npos ? text.npos : quote + 1 - from));
@@ -181,7 +184,12 @@ void AppendCsvField(std::string& csv, std::string_view text, bool quoteEmpty, ch
     AppendQuoted(csv, text, [&](std::string_view run) { csv += run; });
 }
 
-void AppendCsvText(std::string& csv, std::u16string_view text, char separator) {
+void AppendCsvText(std::string& csv, std::u16string_view text, char separator, bool formulaGuard) {
+    if (formulaGuard && !text.empty() && store::SpreadsheetMayRun(text[0])) {
+        AppendQuoted(
+            csv, text, [&](std::u16string_view run) { AppendUtf16AsUtf8(csv, run); }, "'");
+        return;
+    }
     if (!NeedsQuotes(text, true, separator)) {
         AppendUtf16AsUtf8(csv, text);
         return;

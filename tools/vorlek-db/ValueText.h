@@ -13,6 +13,7 @@
 //   GUID                      {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
 //   Decimal                   plain decimal with the column's scale, e.g. -3.14
 // Fields are quoted (RFC 4180) when they hold the separator, a quote, CR or LF, and empty text.
+// Names of the channel tables that a spreadsheet would run are quoted after an apostrophe.
 #pragma once
 
 #include "Database.h"
@@ -25,7 +26,9 @@ namespace vorlek::db {
 std::string FormatValue(const jet::Column& column, const jet::Value& value);
 // A CSV field appended to `csv`; a Text or Memo value (UTF-16) is always quoted when empty.
 void AppendCsvField(std::string& csv, std::string_view text, bool quoteEmpty, char separator = ',');
-void AppendCsvText(std::string& csv, std::u16string_view text, char separator = ',');
+// With `formulaGuard`, text a spreadsheet would take for a formula gets an apostrophe first.
+void AppendCsvText(std::string& csv, std::u16string_view text, char separator = ',',
+                   bool formulaGuard = false);
 // The value a `set` argument means for this column; empty text means NULL. Throws JetError.
 jet::Value ParseValue(const jet::Column& column, const std::string& text);
 

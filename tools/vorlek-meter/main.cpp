@@ -340,6 +340,16 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return 1;
     }
+    // A meter's line is a terminal device. Anything else (a file, /dev/zero) never waits for
+    // a sender: its bytes would be read as fast as the disk gives them, forever.
+    if (!options.device.empty() && !isatty(fd)) {
+        std::fprintf(stderr,
+                     "vorlek-meter: %s is not a serial line; --device takes one such as "
+                     "/dev/ttyUSB0\n",
+                     options.device.c_str());
+        close(fd);
+        return 1;
+    }
     // On a pseudo-terminal this sets the far side: no echo of our own answers.
     MakeRaw(fd);
     std::printf("vorlek-meter: listening on %s\n", path.c_str());

@@ -303,6 +303,10 @@
         <translation>%1 harfe kısaltılır: &quot;%2&quot; olarak gönderilir</translation>
     </message>
     <message>
+        <source>holds a control character: type the name anew</source>
+        <translation>bir denetim karakteri içeriyor: adı yeniden yazın</translation>
+    </message>
+    <message>
         <source>empty: sent as %1</source>
         <translation>boş: %1 olarak gönderilir</translation>
     </message>
