@@ -52,9 +52,10 @@ void CheckTaken(const Fit& fit, const PolarisationIds& ids) {
 void CheckFill(const ListedSatellite& listed, const FillTarget& target) {
     const std::vector<Fit> fits = FitsOf(listed, target.polarisations);
     Check(fits.size() == listed.transponders.size());
-    const std::vector<std::size_t> chosen = FirstThatFit(fits);
+    const std::vector<std::size_t> chosen = ChooseForAlignment(fits).chosen;
     Check(chosen.size() <= kTransponderRows);
-    FillRequest request{ShortenedName(listed.name, kSatNameSize), {}, true};
+    FillRequest request{
+        SatelliteName(listed.name, listed.position, kSatNameSize), {}, true, listed.position};
     Check(request.satelliteName.size() <= kSatNameSize);
     std::vector<std::string> picks;
     for (std::size_t i : chosen) {
@@ -88,9 +89,10 @@ void CheckPosition(const TransponderList& list, const ListedSatellite& listed) {
     if (listed.position >= -1800 && listed.position <= 1800)
         Check(ParsePosition(shown) == listed.position);
     try {
-        Check(list.satellites[FindSatellite(list, listed.position)].position == listed.position);
-    } catch (const FillError& e) {
-        Check(*e.what() != '\0'); // two satellites at one position
+        const Found found = FindSatellite(list, listed.position, {0, 1});
+        Check(list.satellites[found.index].position == listed.position);
+    } catch (const FillError&) {
+        Check(false); // a listed position finds a satellite
     }
 }
 

@@ -21,19 +21,15 @@ std::optional<std::int64_t> SatIdOf(const std::string& text) {
 }
 
 std::string Quoted(const std::u16string& text) {
-    return "\"" + Utf16ToUtf8(text) + "\"";
+    // A list's name may hold a tab or a line break; it never breaks the line it is named in.
+    return "\"" + Utf16ToUtf8(fill::WithoutControlCharacters(text)) + "\"";
 }
 
-// The listed transponders passed over on the way to the last one taken (all of them when
-// fewer than a satellite's rows fit): the user sees why a listed one is missing.
-void PrintPassedOver(const std::vector<fill::Fit>& fits, const std::vector<std::size_t>& chosen,
-                     std::ostream& out) {
-    const std::size_t end = chosen.size() < fill::kTransponderRows ? fits.size() : chosen.back();
-    for (std::size_t i = 0; i < end; ++i) {
-        if (!fits[i].Fits())
-            out << "passed over " << fill::Label(fits[i]) << " (line " << fits[i].line
-                << "): " << fits[i].refusal << "\n";
-    }
+void PrintPassedOver(const std::vector<fill::Fit>& fits,
+                     const std::vector<fill::PassedOver>& passedOver, std::ostream& out) {
+    for (const fill::PassedOver& p : passedOver)
+        out << "passed over " << fill::Label(fits[p.index]) << " (line " << fits[p.index].line
+            << "): " << p.reason << "\n";
 }
 
 } // namespace
@@ -66,22 +62,26 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSyst
         err << listPath << ": " << e.what() << "\n";
         return 1;
     }
-    const fill::ListedSatellite& listed = list.satellites[fill::FindSatellite(list, *position)];
-
     auto db = OpenDatabase(fs, args[0], err);
     const fill::FillTarget target = fill::ReadTarget(*db, *satId);
+    const fill::Found found = fill::FindSatellite(list, *position, target.polarisations);
+    const fill::ListedSatellite& listed = list.satellites[found.index];
     const std::vector<fill::Fit> fits = fill::FitsOf(listed, target.polarisations);
     const Args frequencies(args.begin() + 4, args.end());
-    const std::vector<std::size_t> chosen =
-        frequencies.empty() ? fill::FirstThatFit(fits)
-                            : fill::PickByFrequencies(listed, fits, frequencies);
+    fill::Choice choice;
+    if (frequencies.empty())
+        choice = fill::ChooseForAlignment(fits);
+    else
+        choice.chosen = fill::PickByFrequencies(listed, fits, frequencies);
+    const std::vector<std::size_t>& chosen = choice.chosen;
     if (chosen.empty()) {
-        PrintPassedOver(fits, chosen, err);
+        PrintPassedOver(fits, choice.passedOver, err);
         err << "vorlek-db: no transponder of " << Quoted(listed.name)
             << " fits the meter; nothing was written\n";
         return 1;
     }
-    fill::FillRequest request{fill::ShortenedName(listed.name, kSatNameSize), {}, true};
+    fill::FillRequest request{
+        fill::SatelliteName(listed.name, listed.position, kSatNameSize), {}, true, listed.position};
     for (std::size_t i : chosen)
         request.transponders.push_back(fits[i]);
     const auto changes = fill::PlanFill(target, request);
@@ -89,29 +89,44 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSyst
 
     out << "satellite " << *satId << ": " << Quoted(request.satelliteName) << ", from "
         << Quoted(listed.name) << " (line " << listed.line << ")\n";
+    for (std::size_t i : found.others) {
+        const fill::ListedSatellite& other = list.satellites[i];
+        const std::size_t n = fill::ChannelsThatFit(fill::FitsOf(other, target.polarisations));
+        out << "passed over satellite " << Quoted(other.name) << " (line " << other.line << ") at "
+            << fill::PositionText(other.position) << ": " << n
+            << (n == 1 ? " channel fits" : " channels fit") << " the meter\n";
+    }
     for (const fill::FilledRow& row : fill::FilledRows(target, request))
         out << "transponder " << row.id << ": " << fill::Label(row.values) << ", "
             << row.values.symbolRate << " kS/s, " << Quoted(row.name) << "\n";
-    if (frequencies.empty())
-        PrintPassedOver(fits, chosen, out);
+    PrintPassedOver(fits, choice.passedOver, out);
+    if (!choice.unchosen.empty()) {
+        out << "passed over " << choice.unchosen.size()
+            << (choice.unchosen.size() == 1 ? " more channel that fits" : " more channels that fit")
+            << " (";
+        for (std::size_t i = 0; i < choice.unchosen.size(); ++i)
+            out << (i ? ", " : "") << fill::Label(fits[choice.unchosen[i]]);
+        out << "): the rows went to the widest of each band and polarisation, then to wider "
+               "channels or ones farther apart\n";
+    }
     out << changes.size() << (changes.size() == 1 ? " row" : " rows") << " changed\n";
     return 0;
 }
-
-// fill's help spells the count of rows out: "the first eight".
-static_assert(fill::kTransponderRows == 8);
 
 const std::array<Command, 1> kFillCommands = {{
     {"fill", kFillSynopsis,
      WithLimits(
          "fill satellite SATID (its name and transponder rows 1, 2, ...) from the satellite at\n"
-         "      POSITION (42.0E, 30W) of a transponder list in satellites.xml form, in one\n"
-         "      transaction. FREQUENCY in MHz picks a transponder (11054H or 11054V where both\n"
-         "      exist), in the order given; without any, the first eight that fit the meter\n"
-         "      ({MinFrequency} to {MaxFrequency} MHz, horizontal or vertical, {MinSymbolRate} to "
-         "{MaxSymbolRate} kS/s). A row whose\n"
-         "      frequency and polarisation a chosen one has keeps its name; the others are\n"
-         "      named like \"11054 H\". Rows after the last one chosen stay as they are"),
+         "      POSITION (42, 42.0E, 30W; within 0.2 degrees where none is exactly there) of a\n"
+         "      transponder list in satellites.xml form, in one transaction. FREQUENCY in MHz\n"
+         "      picks a channel (11054H or 11054V where both exist), in the order given;\n"
+         "      without any, each channel once: the widest in each band (below and above 11700\n"
+         "      MHz) and polarisation, then the widest of the rest, feeds under 5000 kS/s last,\n"
+         "      written in frequency order. The meter takes {MinFrequency} to {MaxFrequency} MHz,\n"
+         "      horizontal or vertical, {MinSymbolRate} to {MaxSymbolRate} kS/s. The satellite\n"
+         "      is named from the list with its position; a row keeps its name where the same\n"
+         "      satellite is refreshed and its channel is chosen again, the others are named\n"
+         "      like \"11054 H\". Rows after the last one chosen stay as they are"),
      RunFill},
 }};
 

@@ -84,6 +84,12 @@ FillTarget ReadTarget(const jet::Database& db, std::int64_t satId) {
     return TargetOf(satId, {&sat, &satRows}, {&tp, &tpRows}, {&pol, &polRows});
 }
 
+bool SameSatellite(const std::u16string& slotName, std::optional<std::int64_t> listedPosition) {
+    const auto named = PositionInName(slotName);
+    return named && listedPosition &&
+           PositionDistance(*named, *listedPosition) <= kSamePositionWithin;
+}
+
 std::vector<FilledRow> FilledRows(const FillTarget& target, const FillRequest& request) {
     if (request.transponders.size() > kTransponderRows)
         throw FillError("a satellite has " + std::to_string(kTransponderRows) +
@@ -98,12 +104,13 @@ std::vector<FilledRow> FilledRows(const FillTarget& target, const FillRequest& r
         }
         return std::nullopt;
     };
+    const bool same = SameSatellite(target.satelliteName, request.position);
     std::vector<FilledRow> rows;
     for (const Fit& fit : request.transponders) {
         if (!fit.Fits())
             throw FillError(Label(fit) + " does not fit the meter: " + fit.refusal);
         FilledRow row{static_cast<std::int64_t>(rows.size()) + 1, {}, fit};
-        const auto kept = request.keepMatchingNames ? currentName(fit) : std::nullopt;
+        const auto kept = request.keepMatchingNames && same ? currentName(fit) : std::nullopt;
         row.name = kept ? *kept : Utf8ToUtf16OrReplace(Label(fit));
         rows.push_back(std::move(row));
     }

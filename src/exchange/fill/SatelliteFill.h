@@ -6,6 +6,7 @@
 #include "jet/Database.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,10 +40,16 @@ FillTarget ReadTarget(const jet::Database& db, std::int64_t satId);
 struct FillRequest {
     std::u16string satelliteName;
     std::vector<Fit> transponders; // for rows 1, 2, ... in this order; the rows after stay
-    // Where a current row of the satellite has the frequency and polarisation of a chosen
-    // transponder, that row's name goes with it; otherwise, and without this, "11054 H".
+    // Where the slot holds the same satellite (its name carries the listed position) and a
+    // current row has the frequency and polarisation of a chosen transponder, that row's name
+    // goes with it; otherwise, and without this, "11054 H". A name belongs to a channel of
+    // one satellite: another satellite's channel at that frequency is another programme.
     bool keepMatchingNames = true;
+    std::optional<std::int64_t> position; // of the listed satellite, in tenths of a degree
 };
+
+// Whether the slot's satellite, by the position its name carries, is the listed one.
+bool SameSatellite(const std::u16string& slotName, std::optional<std::int64_t> listedPosition);
 
 // A transponder row as the fill leaves it.
 struct FilledRow {
