@@ -167,8 +167,12 @@ private slots:
         QVERIFY(App()->errors.isEmpty());
         QCOMPARE(f.file->transactions, 2); // the typed name, then the fill
         QCOMPARE(f.storedText("T_SatList", 0, 1), QStringLiteral("Türksat 3A 42.0E"));
-        QCOMPARE(f.storedText("T_TPList", 0, kTPDescr), QStringLiteral("Kanal D"));
-        QCOMPARE(f.storedNumber(0, kTPFrequency), 11054);
+        // Chosen by hand on the same satellite: 11054 H is refreshed in its own row 4, the
+        // others take rows 1 to 3 and 5 to 7.
+        QCOMPARE(f.storedText("T_TPList", 0, kTPDescr), QStringLiteral("11054 V"));
+        QCOMPARE(f.storedText("T_TPList", 3, kTPDescr), QStringLiteral("Kanal D"));
+        QCOMPARE(f.storedNumber(3, kTPFrequency), 11054);
+        QCOMPARE(f.storedNumber(3, kTPSymbolRate), 30000);
         QCOMPARE(f.storedText("T_TPList", 6, kTPDescr), QStringLiteral("12130 V"));
         QCOMPARE(f.storedNumber(6, kTPSymbolRate), 27500);
         QCOMPARE(f.storedText("T_TPList", 7, kTPDescr), QStringLiteral("TP1.8")); // left as it was
@@ -176,9 +180,9 @@ private slots:
         // The grid shows it at once, with the satellites opened as they were.
         QCOMPARE(f.sat(0).data().toString(), QStringLiteral("Türksat 3A 42.0E"));
         QVERIFY(f.grid->IsExpanded(0) && f.grid->IsExpanded(3));
-        QCOMPARE(f.tps(0)->model()->index(0, kTPDescr).data().toString(),
+        QCOMPARE(f.tps(0)->model()->index(3, kTPDescr).data().toString(),
                  QStringLiteral("Kanal D"));
-        QCOMPARE(f.tps(0)->model()->index(0, kTPFrequency).data().toString(),
+        QCOMPARE(f.tps(0)->model()->index(3, kTPFrequency).data().toString(),
                  QStringLiteral("11,054 MHz"));
         QCOMPARE(f.tps(0)->model()->index(6, kTPPolarisation).data().toString(),
                  QStringLiteral("Vertical"));
@@ -215,9 +219,14 @@ private slots:
             QCOMPARE(d->ListFile()->text(), kList);
             QCOMPARE(d->Satellites()->topLevelItemCount(), 5);
             QTest::keyClicks(d->Search(), "7.0E");
+            // Satellite 3 held another satellite: nothing of it stays in the rows not written.
+            QCOMPARE(Status(d), QStringLiteral("Rows chosen: 2 of 8. Rows 3 to 8 are left empty: "
+                                               "the slot holds another satellite."));
             QTest::mouseClick(d->FillButton(), Qt::LeftButton);
         });
         QCOMPARE(f.storedText("T_SatList", 2, 1), QStringLiteral("Eutelsat 7A 7.0E"));
+        QCOMPARE(f.storedText("T_TPList", 2 * 8 + 2, kTPDescr), QString());
+        QCOMPARE(f.storedNumber(2 * 8 + 2, kTPFrequency), -1); // no number at all
         FillFromTheMenu(f, 2, [&](FillDialog* d) {
             QCOMPARE(d->Satellites()->currentItem()->text(1),
                      QStringLiteral("Eutelsat 7A/7B (7.0E)"));

@@ -3,6 +3,7 @@
 // transaction, or nothing, also on the command line.
 #include "CommandFill.h"
 #include "DefaultChannels.h"
+#include "MeterView.h"
 #include "RecordFrames.h"
 #include "SatelliteFill.h"
 #include "jet/Messages.h"
@@ -76,8 +77,11 @@ struct MemoryChannels {
 
 FillRequest ChosenFrom(const ListedSatellite& listed, const PolarisationIds& ids) {
     const std::vector<Fit> fits = FitsOf(listed, ids);
-    FillRequest request{
-        SatelliteName(listed.name, listed.position, kSatNameSize), {}, true, listed.position};
+    FillRequest request{SatelliteName(listed.name, listed.position, kSatNameSize),
+                        {},
+                        true,
+                        listed.position,
+                        false};
     for (std::size_t i : ChooseForAlignment(fits).chosen)
         request.transponders.push_back(fits[i]);
     return request;
@@ -483,20 +487,85 @@ private slots:
         QVERIFY(PlanFill(ReadTarget(*m.db, 1), request).empty());
     }
 
-    void fewerRowsLeaveTheRestAndShortNamesOnRequest() {
+    // A short fill into another satellite's slot: the rows it does not write keep nothing of
+    // that satellite, and the meter's view says each once, not as one channel said again.
+    void rowsNotWrittenAreEmptiedWhereAnotherSatelliteWas() {
         MemoryChannels m;
         const auto before = m.Rows("T_TPList");
-        const FillTarget target = ReadTarget(*m.db, 2);
+        const FillTarget target = ReadTarget(*m.db, 2); // "Türksat 50E"
         const std::vector<Fit> fits = FitsOf(List().satellites[kTurksat], target.polarisations);
         // 11054 V is row 2's frequency and polarisation in the default list ("TRT Spor").
-        FillRequest request{u"Türksat", {fits[2], fits[0]}, false, std::nullopt};
+        FillRequest request{u"Türksat", {fits[2], fits[0]}, false, 420, false};
+        QCOMPARE(EmptiedRows(target, request), (std::vector<std::int64_t>{3, 4, 5, 6, 7, 8}));
         m.db->UpdateRows(PlanFill(target, request));
         auto after = m.Rows("T_TPList");
         QCOMPARE(after[8].values, TP(2, 1, u"11054 V", 11054, 1, 30000));
         QCOMPARE(after[9].values, TP(2, 2, u"10962 H", 10962, 0, 16666));
-        for (std::size_t r = 10; r < before.size(); ++r)
-            QCOMPARE(after[r].values, before[r].values);
+        for (std::int64_t id = 3; id <= 8; ++id)
+            QCOMPARE(after[static_cast<std::size_t>(id) + 7].values,
+                     (std::vector<jet::Value>{std::int64_t{2}, id, std::u16string(), jet::Value(),
+                                              jet::Value(), jet::Value()}));
+        QCOMPARE(after[16].values, before[16].values); // the next satellite's
+        int empty = 0, same = 0;
+        for (const MeterFinding& f : MeterFindings(channels::ChannelList::Read(*m.db))) {
+            empty += f.difference == Difference::EmptyTransponder;
+            same += f.difference == Difference::SameChannel;
+        }
+        QCOMPARE(empty, 6);
+        QCOMPARE(same, 0);
+        // Filled again, the empty rows stay empty: nothing more is written.
+        QVERIFY(PlanFill(ReadTarget(*m.db, 2), request).empty());
 
+        // On the same satellite the rows not written stay as they are.
+        const MemoryChannels fresh;
+        request.position = 500;
+        QVERIFY(EmptiedRows(ReadTarget(*fresh.db, 2), request).empty());
+        QCOMPARE(PlanFill(ReadTarget(*fresh.db, 2), request).size(), std::size_t{3});
+    }
+
+    // Channels chosen by hand on the same satellite: one it has already is refreshed in its
+    // row, the others take the first rows that hold no chosen channel.
+    void channelsChosenByHandKeepTheirRowsOnTheSameSatellite_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<QStringList>("rows");
+        // "Türksat 42E": row 1 is 11096 H "TRT 1 HD", row 3 11054 H "Kanal D"; 12605 H is new.
+        QTest::newRow("same satellite, by hand")
+            << 420 << true
+            << QStringList{"1: 11096 H TRT 1 HD", "2: 12605 H 12605 H", "3: 11054 H Kanal D"};
+        QTest::newRow("same satellite, the fill's own order")
+            << 420 << false
+            << QStringList{"1: 12605 H 12605 H", "2: 11054 H Kanal D", "3: 11096 H TRT 1 HD"};
+        QTest::newRow("another satellite, by hand")
+            << 130 << true
+            << QStringList{"1: 12605 H 12605 H", "2: 11054 H 11054 H", "3: 11096 H 11096 H"};
+    }
+    void channelsChosenByHandKeepTheirRowsOnTheSameSatellite() {
+        QFETCH(int, position);
+        QFETCH(bool, inPlace);
+        QFETCH(QStringList, rows);
+        const MemoryChannels m;
+        const FillTarget target = ReadTarget(*m.db, 1);
+        const std::vector<Fit> fits = FitsOf(List().satellites[kTurksat], target.polarisations);
+        const FillRequest request{
+            u"Türksat", {fits[12], fits[1], fits[3]}, true, position, inPlace};
+        QStringList got;
+        for (const FilledRow& row : FilledRows(target, request))
+            got << QStringLiteral("%1: %2 %3")
+                       .arg(row.id)
+                       .arg(QString::fromStdString(Label(row.values)),
+                            QString::fromStdU16String(row.name));
+        QCOMPARE(got, rows);
+    }
+
+    void namesStayWithTheirChannelOnTheSameSatellite() {
+        FillRequest request{u"Türksat", {}, false, std::nullopt, false};
+        {
+            const MemoryChannels m;
+            const FillTarget target = ReadTarget(*m.db, 2);
+            const std::vector<Fit> fits = FitsOf(List().satellites[kTurksat], target.polarisations);
+            request.transponders = {fits[2], fits[0]};
+        }
         // A name stays with its channel on its own satellite only: "Türksat 50E"'s 11054 V is
         // "TRT Spor", another satellite's 11054 V another programme.
         request.keepMatchingNames = true;
@@ -571,7 +640,14 @@ private slots:
                  QStringLiteral("satellite 3: \"Hispasat 30.0W\", from \"Hispasat 30W-5/30W-6 "
                                 "(30.0W)\" (line 29)\n"
                                 "transponder 1: 11811 V, 27500 kS/s, \"11811 V\"\n"
-                                "2 rows changed\n"));
+                                "transponder 2: left empty, it held another satellite's channel\n"
+                                "transponder 3: left empty, it held another satellite's channel\n"
+                                "transponder 4: left empty, it held another satellite's channel\n"
+                                "transponder 5: left empty, it held another satellite's channel\n"
+                                "transponder 6: left empty, it held another satellite's channel\n"
+                                "transponder 7: left empty, it held another satellite's channel\n"
+                                "transponder 8: left empty, it held another satellite's channel\n"
+                                "9 rows changed\n"));
         QCOMPARE(err.str(), std::string());
 
         // The tool as built carries the command; a bare position, the fill's own choice, and

@@ -265,11 +265,14 @@ void FillDialog::ShowTransponders() {
     const QSignalBlocker quiet(transponders_);
     transponders_->clear();
     fits_.clear();
+    ownChoice_.clear();
     const fill::ListedSatellite* listed = Listed();
     if (listed) {
         fits_ = fill::FitsOf(*listed, target_.polarisations);
         const fill::Choice choice = fill::ChooseForAlignment(fits_);
         const std::vector<std::size_t>& first = choice.chosen;
+        ownChoice_ = first;
+        std::sort(ownChoice_.begin(), ownChoice_.end());
         for (std::size_t i = 0; i < fits_.size(); ++i) {
             const fill::Fit& fit = fits_[i];
             auto* item = new QTreeWidgetItem(
@@ -328,8 +331,14 @@ fill::FillRequest FillDialog::Request() const {
     request.keepMatchingNames = keepNames_->isChecked();
     if (const fill::ListedSatellite* listed = Listed())
         request.position = listed->position;
-    for (const QTreeWidgetItem* item : Checked())
-        request.transponders.push_back(fits_[item->data(kTransponder, Qt::UserRole).toULongLong()]);
+    std::vector<std::size_t> checked;
+    for (const QTreeWidgetItem* item : Checked()) {
+        checked.push_back(item->data(kTransponder, Qt::UserRole).toULongLong());
+        request.transponders.push_back(fits_[checked.back()]);
+    }
+    // Chosen by hand once the user changes the fill's own choice.
+    std::sort(checked.begin(), checked.end());
+    request.inPlace = checked != ownChoice_;
     std::stable_sort(request.transponders.begin(), request.transponders.end(), RowOrder);
     return request;
 }
@@ -337,12 +346,7 @@ fill::FillRequest FillDialog::Request() const {
 // Which row each checked transponder goes to, and under what name.
 void FillDialog::ShowRows() {
     const QSignalBlocker quiet(transponders_);
-    std::vector<QTreeWidgetItem*> checked = Checked();
-    // In the request's order, so that each item shows its own row.
-    std::stable_sort(checked.begin(), checked.end(), [this](auto* a, auto* b) {
-        return RowOrder(fits_[a->data(kTransponder, Qt::UserRole).toULongLong()],
-                        fits_[b->data(kTransponder, Qt::UserRole).toULongLong()]);
-    });
+    const std::vector<QTreeWidgetItem*> checked = Checked();
     const std::vector<fill::FilledRow> rows = fill::FilledRows(target_, Request());
     for (int i = 0; i < transponders_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = transponders_->topLevelItem(i);
@@ -351,14 +355,30 @@ void FillDialog::ShowRows() {
             item->setText(kName, QString());
         }
     }
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        checked[r]->setText(kRow, QString::number(rows[r].id));
-        checked[r]->setText(kName, QString::fromStdU16String(rows[r].name));
+    // Each row to the item of its channel: the rows need not follow the items' order.
+    for (const fill::FilledRow& row : rows) {
+        for (QTreeWidgetItem* item : checked) {
+            const fill::Fit& fit = fits_[item->data(kTransponder, Qt::UserRole).toULongLong()];
+            if (fit.frequency == row.values.frequency && fit.letter == row.values.letter) {
+                item->setText(kRow, QString::number(row.id));
+                item->setText(kName, QString::fromStdU16String(row.name));
+            }
+        }
     }
     const auto total = static_cast<int>(fill::kTransponderRows);
     const int n = static_cast<int>(rows.size());
     QString text = tr("Rows chosen: %1 of %2.").arg(n).arg(total);
-    if (n > 0 && n + 1 == total)
+    const std::vector<std::int64_t> emptied =
+        n > 0 ? fill::EmptiedRows(target_, Request()) : std::vector<std::int64_t>{};
+    if (emptied.size() == 1)
+        text += QLatin1Char(' ') +
+                tr("Row %1 is left empty: the slot holds another satellite.").arg(emptied[0]);
+    else if (emptied.size() > 1)
+        text +=
+            QLatin1Char(' ') + tr("Rows %1 to %2 are left empty: the slot holds another satellite.")
+                                   .arg(emptied.front())
+                                   .arg(emptied.back());
+    else if (n > 0 && n + 1 == total)
         text += QLatin1Char(' ') + tr("Row %1 stays as it is.").arg(total);
     else if (n > 0 && n < total)
         text += QLatin1Char(' ') + tr("Rows %1 to %2 stay as they are.").arg(n + 1).arg(total);

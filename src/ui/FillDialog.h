@@ -62,7 +62,8 @@ private:
     Apply apply_;
     fill::TransponderList list_;
     QString loadedPath_;
-    std::vector<fill::Fit> fits_; // of the satellite shown
+    std::vector<fill::Fit> fits_;        // of the satellite shown
+    std::vector<std::size_t> ownChoice_; // the fill's own choice of fits_, in index order
 
     QLineEdit* listFile_ = nullptr;
     QLineEdit* search_ = nullptr;

@@ -166,7 +166,8 @@ Edit Fill(FuzzInput& in, MemoryFileSystem& fs, const jet::Database& db) {
         fill::FillRequest request{fill::SatelliteName(listed.name, listed.position, kSatNameSize),
                                   {},
                                   true,
-                                  listed.position};
+                                  listed.position,
+                                  false};
         for (std::size_t i : fill::ChooseForAlignment(fits).chosen)
             request.transponders.push_back(fits[i]);
         // The table's name, not its definition: the database goes before the edit is done.

@@ -80,11 +80,15 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSyst
             << " fits the meter; nothing was written\n";
         return 1;
     }
-    fill::FillRequest request{
-        fill::SatelliteName(listed.name, listed.position, kSatNameSize), {}, true, listed.position};
+    fill::FillRequest request{fill::SatelliteName(listed.name, listed.position, kSatNameSize),
+                              {},
+                              true,
+                              listed.position,
+                              !frequencies.empty()};
     for (std::size_t i : chosen)
         request.transponders.push_back(fits[i]);
     const auto changes = fill::PlanFill(target, request);
+    const std::vector<std::int64_t> emptied = fill::EmptiedRows(target, request);
     db->UpdateRows(changes);
 
     out << "satellite " << *satId << ": " << Quoted(request.satelliteName) << ", from "
@@ -99,6 +103,8 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSyst
     for (const fill::FilledRow& row : fill::FilledRows(target, request))
         out << "transponder " << row.id << ": " << fill::Label(row.values) << ", "
             << row.values.symbolRate << " kS/s, " << Quoted(row.name) << "\n";
+    for (const std::int64_t id : emptied)
+        out << "transponder " << id << ": left empty, it held another satellite's channel\n";
     PrintPassedOver(fits, choice.passedOver, out);
     if (!choice.unchosen.empty()) {
         out << "passed over " << choice.unchosen.size()
@@ -126,7 +132,8 @@ const std::array<Command, 1> kFillCommands = {{
          "      horizontal or vertical, {MinSymbolRate} to {MaxSymbolRate} kS/s. The satellite\n"
          "      is named from the list with its position; a row keeps its name where the same\n"
          "      satellite is refreshed and its channel is chosen again, the others are named\n"
-         "      like \"11054 H\". Rows after the last one chosen stay as they are"),
+         "      like \"11054 H\". Rows not written are left empty where the slot held another\n"
+         "      satellite, and stay as they are where it holds the same one"),
      RunFill},
 }};
 

@@ -105,16 +105,60 @@ std::vector<FilledRow> FilledRows(const FillTarget& target, const FillRequest& r
         return std::nullopt;
     };
     const bool same = SameSatellite(target.satelliteName, request.position);
+    // Chosen by hand on the same satellite, a channel it already has stays in its row: the
+    // user refreshes a few channels, not the order of the rest.
+    std::vector<std::optional<std::int64_t>> ids(request.transponders.size());
+    if (same && request.inPlace) {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const Fit& fit = request.transponders[i];
+            for (const jet::Row& r : target.transponders) {
+                const auto id = NumberOf(At(r, tp, kTPId));
+                if (id && NumberOf(At(r, tp, kTPFrequency)) == fit.frequency &&
+                    NumberOf(At(r, tp, kTPPolarisation)) == fit.polarisation &&
+                    std::find(ids.begin(), ids.end(), id) == ids.end()) {
+                    ids[i] = id;
+                    break;
+                }
+            }
+        }
+    }
+    std::int64_t next = 1;
+    for (auto& id : ids) {
+        while (!id && std::find(ids.begin(), ids.end(), next) != ids.end())
+            ++next;
+        if (!id)
+            id = next++;
+    }
     std::vector<FilledRow> rows;
-    for (const Fit& fit : request.transponders) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const Fit& fit = request.transponders[i];
         if (!fit.Fits())
             throw FillError(Label(fit) + " does not fit the meter: " + fit.refusal);
-        FilledRow row{static_cast<std::int64_t>(rows.size()) + 1, {}, fit};
+        FilledRow row{*ids[i], {}, fit};
         const auto kept = request.keepMatchingNames && same ? currentName(fit) : std::nullopt;
         row.name = kept ? *kept : Utf8ToUtf16OrReplace(Label(fit));
         rows.push_back(std::move(row));
     }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const FilledRow& a, const FilledRow& b) { return a.id < b.id; });
     return rows;
+}
+
+std::vector<std::int64_t> EmptiedRows(const FillTarget& target, const FillRequest& request) {
+    if (SameSatellite(target.satelliteName, request.position))
+        return {};
+    const std::vector<FilledRow> filled = FilledRows(target, request);
+    const auto tp = store::ColumnsOf(*target.tpTable, store::kTPListRules);
+    std::vector<std::int64_t> emptied;
+    for (const jet::Row& r : target.transponders) {
+        const auto id = NumberOf(At(r, tp, kTPId));
+        if (id && std::none_of(filled.begin(), filled.end(),
+                               [&](const FilledRow& f) { return f.id == *id; }))
+            emptied.push_back(*id);
+    }
+    std::sort(emptied.begin(), emptied.end());
+    emptied.erase(std::unique(emptied.begin(), emptied.end()), emptied.end());
+    return emptied;
 }
 
 std::vector<jet::RowChange> PlanFill(const FillTarget& target, const FillRequest& request) {
@@ -150,6 +194,20 @@ std::vector<jet::RowChange> PlanFill(const FillTarget& target, const FillRequest
         set(kTPPolarisation, *row.values.polarisation);
         set(kTPSymbolRate, row.values.symbolRate);
         addIfChanged(target.tpTable, *found, std::move(after));
+    }
+    // Another satellite's channels would be uploaded as this one's: the rows not written keep
+    // nothing of them. The editor takes no empty number, so this is the fill's own write.
+    for (const std::int64_t id : EmptiedRows(target, request)) {
+        for (const jet::Row& r : target.transponders) {
+            if (NumberOf(At(r, tp, kTPId)) != id)
+                continue;
+            std::vector<jet::Value> after = r.values;
+            if (!std::holds_alternative<std::monostate>(after[tp[kTPName]]))
+                after[tp[kTPName]] = std::u16string();
+            for (int field : {kTPFrequency, kTPPolarisation, kTPSymbolRate})
+                after[tp[static_cast<std::size_t>(field)]] = jet::Value();
+            addIfChanged(target.tpTable, r, std::move(after));
+        }
     }
     return changes;
 }

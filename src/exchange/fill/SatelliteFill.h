@@ -46,6 +46,10 @@ struct FillRequest {
     // one satellite: another satellite's channel at that frequency is another programme.
     bool keepMatchingNames = true;
     std::optional<std::int64_t> position; // of the listed satellite, in tenths of a degree
+    // Chosen by hand: on the same satellite a channel that is already one of its rows is
+    // refreshed in its row, the others take rows from row 1 on, skipping those. Otherwise the
+    // rows are 1, 2, ... in this order.
+    bool inPlace = false;
 };
 
 // Whether the slot's satellite, by the position its name carries, is the listed one.
@@ -57,7 +61,13 @@ struct FilledRow {
     std::u16string name;
     Fit values;
 };
+// In the order of their IDs.
 std::vector<FilledRow> FilledRows(const FillTarget& target, const FillRequest& request);
+
+// The rows a fill leaves empty (no name, no numbers), by ID: where the slot held another
+// satellite, every row it does not write, so that nothing of that satellite is uploaded as
+// this one's; on the same satellite none, the rows not written stay as they are.
+std::vector<std::int64_t> EmptiedRows(const FillTarget& target, const FillRequest& request);
 
 // The changes to write: only rows whose values change. Throws FillError for a transponder
 // that does not fit, for more than the rows a satellite has, for a row the file lacks and

@@ -269,6 +269,14 @@
         <translation>%1. satır olduğu gibi kalır.</translation>
     </message>
     <message>
+        <source>Row %1 is left empty: the slot holds another satellite.</source>
+        <translation>%1. satır boş bırakılır: bu yerde başka bir uydu var.</translation>
+    </message>
+    <message>
+        <source>Rows %1 to %2 are left empty: the slot holds another satellite.</source>
+        <translation>%1 ile %2 arasındaki satırlar boş bırakılır: bu yerde başka bir uydu var.</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>İptal</translation>
     </message>
@@ -309,6 +317,10 @@
     <message>
         <source>empty: sent as %1</source>
         <translation>boş: %1 olarak gönderilir</translation>
+    </message>
+    <message>
+        <source>an empty transponder: sent as &quot;%1&quot;</source>
+        <translation>boş bir transponder: &quot;%1&quot; olarak gönderilir</translation>
     </message>
     <message>
         <source>not in the polarisation list: sent as %1</source>
