@@ -134,6 +134,12 @@ private slots:
             QCOMPARE(
                 circular->text(3),
                 QStringLiteral("circular polarisation: the meter knows horizontal and vertical"));
+            // With a circular LNB, left is taken as horizontal; the choice stays (4444 kS/s).
+            d->Circular()->setChecked(true);
+            QVERIFY(Transponder(d, 5)->flags() & Qt::ItemIsEnabled);
+            QCOMPARE(Transponder(d, 5)->checkState(0), Qt::Unchecked);
+            d->Circular()->setChecked(false);
+            QVERIFY(!(Transponder(d, 5)->flags() & Qt::ItemIsEnabled));
             QCOMPARE(Transponder(d, 0)->checkState(0), Qt::Unchecked); // 10962 H: narrower
             QCOMPARE(Transponder(d, 1)->checkState(0), Qt::Checked);
             QCOMPARE(Transponder(d, 1)->text(2), QStringLiteral("1"));

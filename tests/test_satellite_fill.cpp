@@ -327,6 +327,67 @@ private slots:
                      PickByFrequencies(twins, fits, {"10721", "10721h"});
                  }),
                  QStringLiteral("10721 H is picked twice"));
+        // With its symbol rate, that entry; one the list lacks is refused, naming those it has.
+        QCOMPARE(PickByFrequencies(twins, fits, {"10721H27500"}), std::vector<std::size_t>{0});
+        QCOMPARE(ErrorOf([&] { PickByFrequencies(twins, fits, {"10721H29000"}); }),
+                 QStringLiteral("\"Twins\" has no 10721 H at 29000 kS/s; it lists 27500 kS/s "
+                                "(line 1), 30000 kS/s (line 2) and 30000 kS/s (line 5)"));
+    }
+
+    // A circular LNB is switched by the same 13/18 V as a linear one.
+    void circularIsSentAsLinearOnRequest() {
+        const Fit left = FitOf({11594000, 4444000, 2, 1}, kHV, true);
+        QVERIFY(left.Fits());
+        QCOMPARE(*left.polarisation, std::int64_t{0});
+        QCOMPARE(Label(left), std::string("11594 L"));
+        QCOMPARE(*FitOf({12245000, 27500000, 3, 2}, kHV, true).polarisation, std::int64_t{1});
+        QVERIFY(!FitOf({12245000, 27500000, 3, 2}, kHV).Fits());
+        // Right takes the high band's vertical quadrant; as a mere channel, 12400 H, farther
+        // from 12300 H, would win the tie.
+        const std::vector<Fit> fits{FitOf({12245000, 27500000, 3, 1}, kHV, true),
+                                    FitOf({12300000, 30000000, 0, 2}, kHV, true),
+                                    FitOf({12400000, 27500000, 0, 3}, kHV, true)};
+        QCOMPARE(ChooseForAlignment(fits, 2).chosen, (std::vector<std::size_t>{0, 1}));
+    }
+
+    void picksAsPeopleWriteThem_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pick"); // "MHz letter kS/s", or empty: refused
+        QTest::newRow("frequency") << "11727"
+                                   << "11727 - -";
+        QTest::newRow("with its polarisation") << "11727H"
+                                               << "11727 H -";
+        QTest::newRow("lower case, with its symbol rate") << "11727v27500"
+                                                          << "11727 V 27500";
+        QTest::newRow("circular") << "12245R"
+                                  << "12245 R -";
+        QTest::newRow("another letter") << "11727X"
+                                        << "";
+        QTest::newRow("symbol rate in MS/s") << "11727H27.5"
+                                             << "";
+        QTest::newRow("symbol rate without a letter") << "11727 27500"
+                                                      << "";
+        QTest::newRow("letter alone") << "H27500"
+                                      << "";
+        QTest::newRow("MHz with a decimal") << "11.727"
+                                            << "";
+        QTest::newRow("too many digits") << "1172727500"
+                                         << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void picksAsPeopleWriteThem() {
+        QFETCH(QString, text);
+        QFETCH(QString, pick);
+        const auto parsed = ParsePick(text.toStdString());
+        QString got;
+        if (parsed)
+            got = QStringLiteral("%1 %2 %3")
+                      .arg(parsed->frequency)
+                      .arg(parsed->letter ? QString(QChar(parsed->letter)) : QStringLiteral("-"))
+                      .arg(parsed->symbolRate ? QString::number(*parsed->symbolRate)
+                                              : QStringLiteral("-"));
+        QCOMPARE(got, pick);
     }
 
     void frequenciesPickTransponders_data() {
@@ -356,9 +417,10 @@ private slots:
                "45000, not 1500";
         QTest::newRow("picked twice") << QStringList{"11054H", "12130", "11054h"} << QStringList{}
                                       << "11054 H is picked twice";
-        QTest::newRow("not a frequency") << QStringList{"11.054"} << QStringList{}
-                                         << "\"11.054\" is not a frequency in MHz such as 11054, "
-                                            "11054H or 11054V";
+        QTest::newRow("not a frequency")
+            << QStringList{"11.054"} << QStringList{}
+            << "\"11.054\" is not a channel such as 11054, 11054H or 11054H30000 (MHz, H, V, L or "
+               "R, and kS/s)";
         QTest::newRow("more than the rows")
             << QStringList{"10962", "11054H", "11054V", "11096", "11794",
                            "11916", "12015",  "12130",  "12522"}
@@ -634,6 +696,16 @@ private slots:
         std::ostringstream out, err;
         const std::vector<std::string> argv{"vorlek-db",         "fill",  db.toStdString(), "3",
                                             kList.toStdString(), "30.0W", "11811V"};
+        // --dry-run says the same and writes nothing.
+        std::ostringstream dry;
+        std::vector<std::string> dryArgv = argv;
+        dryArgv.insert(dryArgv.begin() + 3, "--dry-run");
+        QCOMPARE(db::RunTool(dryArgv, dry, err, db::kFillCommands), 0);
+        QCOMPARE(bytesOf(db), before);
+        QVERIFY2(QString::fromStdString(dry.str()).endsWith(
+                     "transponder 8: left empty, it held another satellite's channel\n"
+                     "9 rows would change; nothing was written (--dry-run)\n"),
+                 dry.str().c_str());
         QCOMPARE(db::RunTool(argv, out, err, db::kFillCommands), 0);
         QCOMPARE(bytesOf(db + ".bak"), before); // the way back: the file as the fill found it
         QCOMPARE(QString::fromStdString(out.str()),
@@ -670,6 +742,18 @@ private slots:
                                   "9 rows changed\n"),
                  run.out);
 
+        // A circular channel, with --circular anywhere after the command's name.
+        std::ostringstream circular;
+        QCOMPARE(db::RunTool({"vorlek-db", "fill", "--circular", db.toStdString(), "5",
+                              kList.toStdString(), "42E", "11594L"},
+                             circular, err, db::kFillCommands),
+                 0);
+        QVERIFY2(QString::fromStdString(circular.str())
+                     .contains("transponder 1: 11594 L, 4444 kS/s, \"11594 L\"\n"
+                               "circular: left is sent as horizontal (18 V), right as vertical "
+                               "(13 V), as receivers switch a circular LNB\n"),
+                 circular.str().c_str());
+
         // Two satellites at one position: the one with more channels that fit, the other named.
         std::ostringstream twice;
         QCOMPARE(
@@ -687,8 +771,8 @@ private slots:
         QTest::addColumn<QString>("error");
         const QString list = kList;
         QTest::newRow("too few") << QStringList{"1", list}
-                                 << "usage: vorlek-db fill FILE SATID "
-                                    "LIST.xml POSITION [FREQUENCY...]";
+                                 << "usage: vorlek-db fill [--dry-run] [--circular] FILE SATID "
+                                    "LIST.xml POSITION [PICK...]";
         QTest::newRow("not a satellite")
             << QStringList{"x", list, "42E"}
             << "vorlek-db: SATID 'x' is not a satellite's ID (1 to 32)";
@@ -703,6 +787,13 @@ private slots:
         QTest::newRow("nothing near") << QStringList{"1", list, "10E"}
                                       << "vorlek-db: no satellite of the list lies within 0.2° of "
                                          "10.0E; the nearest are 7.0E and 19.2E\n";
+        QTest::newRow("circular without --circular")
+            << QStringList{"1", list, "42E", "11594L"}
+            << "vorlek-db: 11594 L (line 10) does not fit the meter: circular polarisation";
+        QTest::newRow("a symbol rate the list lacks there")
+            << QStringList{"1", list, "42E", "11054H27000"}
+            << "vorlek-db: \"Türksat 3A/4A (42.0E)\" has no 11054 H at 27000 kS/s; it lists "
+               "30000 kS/s (line 6)\n";
         QTest::newRow("a bare frequency of two")
             << QStringList{"1", list, "42E", "11054"} << "vorlek-db: 11054 matches 2 transponders";
         QTest::newRow("nothing fits") << QStringList{"1", "%bad", "0.1E"}

@@ -93,6 +93,9 @@ FillDialog::FillDialog(fill::FillTarget target, Apply apply, QWidget* parent)
            "5,000 kS/s only where nothing wider is left. The rows go up in frequency."),
         this);
     rule_->setObjectName(QStringLiteral("rule"));
+    circular_ = new QCheckBox(
+        tr("Circular LNB: left sent as horizontal (18 V), right as vertical (13 V)"), this);
+    circular_->setObjectName(QStringLiteral("circular"));
     rule_->setWordWrap(true);
     keepNames_ = new QCheckBox(
         tr("Keep a row's name where the same satellite is refreshed and its channel is chosen "
@@ -119,6 +122,7 @@ FillDialog::FillDialog(fill::FillTarget target, Apply apply, QWidget* parent)
     layout->addWidget(satellites_, 1);
     layout->addWidget(transponders_, 2);
     layout->addWidget(rule_);
+    layout->addWidget(circular_);
     layout->addLayout(nameForm);
     layout->addWidget(keepNames_);
     layout->addWidget(status_);
@@ -136,6 +140,8 @@ FillDialog::FillDialog(fill::FillTarget target, Apply apply, QWidget* parent)
             [this] { RunShowingErrors([this] { ShowTransponders(); }); });
     connect(transponders_, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item) { RunShowingErrors([&] { TransponderChecked(item); }); });
+    connect(circular_, &QCheckBox::toggled, this,
+            [this] { RunShowingErrors([this] { ShowTransponders(); }); });
     connect(keepNames_, &QCheckBox::toggled, this,
             [this] { RunShowingErrors([this] { ShowRows(); }); });
     connect(buttons_, &QDialogButtonBox::accepted, this, [this] { Fill(); });
@@ -268,7 +274,7 @@ void FillDialog::ShowTransponders() {
     ownChoice_.clear();
     const fill::ListedSatellite* listed = Listed();
     if (listed) {
-        fits_ = fill::FitsOf(*listed, target_.polarisations);
+        fits_ = fill::FitsOf(*listed, target_.polarisations, circular_->isChecked());
         const fill::Choice choice = fill::ChooseForAlignment(fits_);
         const std::vector<std::size_t>& first = choice.chosen;
         ownChoice_ = first;

@@ -41,6 +41,7 @@ public:
     QTreeWidget* Transponders() const { return transponders_; }
     QLineEdit* SatelliteName() const { return satelliteName_; }
     QCheckBox* KeepNames() const { return keepNames_; }
+    QCheckBox* Circular() const { return circular_; }
     QPushButton* FillButton() const;
 
 protected:
@@ -72,6 +73,7 @@ private:
     QLineEdit* satelliteName_ = nullptr;
     QCheckBox* keepNames_ = nullptr;
     QLabel* rule_ = nullptr;
+    QCheckBox* circular_ = nullptr;
     QLabel* status_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "TransponderList.h"
 #include "Utf.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ostream>
 
@@ -34,9 +35,21 @@ void PrintPassedOver(const std::vector<fill::Fit>& fits,
 
 } // namespace
 
-int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs) {
+int RunFill(const Args& given, std::ostream& out, std::ostream& err, os::FileSystem& fs) {
+    // Options may stand anywhere after the command's name.
+    Args args;
+    bool circular = false, dryRun = false;
+    for (const std::string& a : given) {
+        if (a == "--circular")
+            circular = true;
+        else if (a == "--dry-run")
+            dryRun = true;
+        else
+            args.push_back(a);
+    }
     if (args.size() < 4) {
-        err << "usage: vorlek-db fill FILE SATID LIST.xml POSITION [FREQUENCY...]\n";
+        err << "usage: vorlek-db fill [--dry-run] [--circular] FILE SATID LIST.xml POSITION "
+               "[PICK...]\n";
         return 1;
     }
     const std::string& listPath = args[2];
@@ -64,9 +77,9 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSyst
     }
     auto db = OpenDatabase(fs, args[0], err);
     const fill::FillTarget target = fill::ReadTarget(*db, *satId);
-    const fill::Found found = fill::FindSatellite(list, *position, target.polarisations);
+    const fill::Found found = fill::FindSatellite(list, *position, target.polarisations, circular);
     const fill::ListedSatellite& listed = list.satellites[found.index];
-    const std::vector<fill::Fit> fits = fill::FitsOf(listed, target.polarisations);
+    const std::vector<fill::Fit> fits = fill::FitsOf(listed, target.polarisations, circular);
     const Args frequencies(args.begin() + 4, args.end());
     fill::Choice choice;
     if (frequencies.empty())
@@ -89,13 +102,15 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSyst
         request.transponders.push_back(fits[i]);
     const auto changes = fill::PlanFill(target, request);
     const std::vector<std::int64_t> emptied = fill::EmptiedRows(target, request);
-    db->UpdateRows(changes);
+    if (!dryRun)
+        db->UpdateRows(changes);
 
     out << "satellite " << *satId << ": " << Quoted(request.satelliteName) << ", from "
         << Quoted(listed.name) << " (line " << listed.line << ")\n";
     for (std::size_t i : found.others) {
         const fill::ListedSatellite& other = list.satellites[i];
-        const std::size_t n = fill::ChannelsThatFit(fill::FitsOf(other, target.polarisations));
+        const std::size_t n =
+            fill::ChannelsThatFit(fill::FitsOf(other, target.polarisations, circular));
         out << "passed over satellite " << Quoted(other.name) << " (line " << other.line << ") at "
             << fill::PositionText(other.position) << ": " << n
             << (n == 1 ? " channel fits" : " channels fit") << " the meter\n";
@@ -103,6 +118,10 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSyst
     for (const fill::FilledRow& row : fill::FilledRows(target, request))
         out << "transponder " << row.id << ": " << fill::Label(row.values) << ", "
             << row.values.symbolRate << " kS/s, " << Quoted(row.name) << "\n";
+    if (std::any_of(chosen.begin(), chosen.end(),
+                    [&](std::size_t i) { return fits[i].letter == 'L' || fits[i].letter == 'R'; }))
+        out << "circular: left is sent as horizontal (18 V), right as vertical (13 V), as "
+               "receivers switch a circular LNB\n";
     for (const std::int64_t id : emptied)
         out << "transponder " << id << ": left empty, it held another satellite's channel\n";
     PrintPassedOver(fits, choice.passedOver, out);
@@ -115,7 +134,8 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSyst
         out << "): the rows went to the widest of each band and polarisation, then to wider "
                "channels or ones farther apart\n";
     }
-    out << changes.size() << (changes.size() == 1 ? " row" : " rows") << " changed\n";
+    out << changes.size() << (changes.size() == 1 ? " row" : " rows")
+        << (dryRun ? " would change; nothing was written (--dry-run)\n" : " changed\n");
     return 0;
 }
 
@@ -124,8 +144,9 @@ const std::array<Command, 1> kFillCommands = {{
      WithLimits(
          "fill satellite SATID (its name and transponder rows 1, 2, ...) from the satellite at\n"
          "      POSITION (42, 42.0E, 30W; within 0.2 degrees where none is exactly there) of a\n"
-         "      transponder list in satellites.xml form, in one transaction. FREQUENCY in MHz\n"
-         "      picks a channel (11054H or 11054V where both exist), in the order given;\n"
+         "      transponder list in satellites.xml form, in one transaction. PICK takes a channel\n"
+         "      (11054, 11054H where both polarisations exist, 11054H27500 for the entry of\n"
+         "      that symbol rate; L and R need --circular), in the order given;\n"
          "      without any, each channel once: the widest in each band (below and above 11700\n"
          "      MHz) and polarisation, then the widest of the rest, feeds under 5000 kS/s last,\n"
          "      written in frequency order. The meter takes {MinFrequency} to {MaxFrequency} MHz,\n"
@@ -133,7 +154,8 @@ const std::array<Command, 1> kFillCommands = {{
          "      is named from the list with its position; a row keeps its name where the same\n"
          "      satellite is refreshed and its channel is chosen again, the others are named\n"
          "      like \"11054 H\". Rows not written are left empty where the slot held another\n"
-         "      satellite, and stay as they are where it holds the same one"),
+         "      satellite, and stay as they are where it holds the same one. --dry-run says what\n"
+         "      would change and writes nothing"),
      RunFill},
 }};
 

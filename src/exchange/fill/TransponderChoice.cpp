@@ -45,22 +45,6 @@ std::string NameOf(const ListedSatellite& s) {
 
 constexpr char kLetters[] = {'H', 'V', 'L', 'R'};
 
-// "11054", "11054H": the frequency and the letter, if one is given.
-std::optional<std::pair<std::int64_t, char>> ParsePick(std::string_view text) {
-    char letter = 0;
-    if (!text.empty() && std::isalpha(static_cast<unsigned char>(text.back()))) {
-        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
-        text.remove_suffix(1);
-        if (std::find(std::begin(kLetters), std::end(kLetters), letter) == std::end(kLetters))
-            return std::nullopt;
-    }
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return std::isdigit(static_cast<unsigned char>(c));
-        }))
-        return std::nullopt;
-    return std::pair{std::stoll(std::string(text)), letter};
-}
-
 } // namespace
 
 PolarisationIds
@@ -75,7 +59,7 @@ FindPolarisationIds(const std::vector<std::pair<std::int64_t, std::u16string>>& 
     return ids;
 }
 
-Fit FitOf(const ListedTransponder& listed, const PolarisationIds& ids) {
+Fit FitOf(const ListedTransponder& listed, const PolarisationIds& ids, bool circular) {
     Fit fit;
     fit.frequency = RoundedThousandths(listed.frequency);
     fit.symbolRate = RoundedThousandths(listed.symbolRate);
@@ -89,9 +73,13 @@ Fit FitOf(const ListedTransponder& listed, const PolarisationIds& ids) {
     const std::int64_t p = listed.polarisation;
     if (p >= 0 && p < std::ssize(kLetters))
         fit.letter = kLetters[p];
+    // A circular LNB is switched by the voltage that switches a linear one: receivers send
+    // 18 V (horizontal) for left and 13 V (vertical) for right.
+    const bool sentLinear = circular && (fit.letter == 'L' || fit.letter == 'R');
     if (p == static_cast<int>(ListedPolarisation::Horizontal) ||
-        p == static_cast<int>(ListedPolarisation::Vertical)) {
-        const bool horizontal = p == static_cast<int>(ListedPolarisation::Horizontal);
+        p == static_cast<int>(ListedPolarisation::Vertical) || sentLinear) {
+        const bool horizontal = p == static_cast<int>(ListedPolarisation::Horizontal) ||
+                                p == static_cast<int>(ListedPolarisation::CircularLeft);
         fit.polarisation = horizontal ? ids.horizontal : ids.vertical;
         if (!fit.polarisation)
             AppendListed(why, "; ",
@@ -108,12 +96,17 @@ Fit FitOf(const ListedTransponder& listed, const PolarisationIds& ids) {
     return fit;
 }
 
-std::vector<Fit> FitsOf(const ListedSatellite& satellite, const PolarisationIds& ids) {
+std::vector<Fit> FitsOf(const ListedSatellite& satellite, const PolarisationIds& ids,
+                        bool circular) {
     std::vector<Fit> fits;
     fits.reserve(satellite.transponders.size());
     for (const ListedTransponder& t : satellite.transponders)
-        fits.push_back(FitOf(t, ids));
+        fits.push_back(FitOf(t, ids, circular));
     return fits;
+}
+
+bool SentVertical(const Fit& fit) {
+    return fit.letter == 'V' || fit.letter == 'R';
 }
 
 std::string Label(const Fit& fit) {
@@ -219,7 +212,7 @@ Channel ChannelOf(const Fit& fit) {
 }
 
 int QuadrantOf(const Fit& fit) {
-    return (fit.frequency >= kHighBandFrom ? 2 : 0) + (fit.letter == 'V' ? 1 : 0);
+    return (fit.frequency >= kHighBandFrom ? 2 : 0) + (SentVertical(fit) ? 1 : 0);
 }
 
 // Of each channel that fits, the index of its widest entry (the first of equals), in the
@@ -275,8 +268,8 @@ std::size_t ChannelsThatFit(const std::vector<Fit>& fits) {
     return WidestOfEachChannel(fits, nullptr).size();
 }
 
-Found FindSatellite(const TransponderList& list, std::int64_t position,
-                    const PolarisationIds& ids) {
+Found FindSatellite(const TransponderList& list, std::int64_t position, const PolarisationIds& ids,
+                    bool circular) {
     const auto& sats = list.satellites;
     std::vector<std::size_t> at;
     for (std::size_t i = 0; i < sats.size(); ++i) {
@@ -310,7 +303,7 @@ Found FindSatellite(const TransponderList& list, std::int64_t position,
     // The most channels that fit; of equals the nearest, then the first listed.
     std::vector<std::size_t> counts(sats.size());
     for (std::size_t i : at)
-        counts[i] = ChannelsThatFit(FitsOf(sats[i], ids));
+        counts[i] = ChannelsThatFit(FitsOf(sats[i], ids, circular));
     const auto best = std::min_element(at.begin(), at.end(), [&](std::size_t a, std::size_t b) {
         if (counts[a] != counts[b])
             return counts[a] > counts[b];
@@ -385,6 +378,30 @@ Choice ChooseForAlignment(const std::vector<Fit>& fits, std::size_t count) {
     return choice;
 }
 
+std::optional<Pick> ParsePick(std::string_view text) {
+    const auto digits = [&](std::size_t from) {
+        std::size_t end = from;
+        while (end < text.size() && IsDigit(text[end]))
+            ++end;
+        return end;
+    };
+    const std::size_t mhzEnd = digits(0);
+    if (mhzEnd == 0 || mhzEnd > 9)
+        return std::nullopt;
+    Pick pick{std::stoll(std::string(text.substr(0, mhzEnd))), 0, std::nullopt};
+    if (mhzEnd == text.size())
+        return pick;
+    pick.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[mhzEnd])));
+    if (std::find(std::begin(kLetters), std::end(kLetters), pick.letter) == std::end(kLetters))
+        return std::nullopt;
+    const std::size_t rateEnd = digits(mhzEnd + 1);
+    if (rateEnd != text.size() || rateEnd - mhzEnd - 1 > 9)
+        return std::nullopt;
+    if (rateEnd > mhzEnd + 1)
+        pick.symbolRate = std::stoll(std::string(text.substr(mhzEnd + 1)));
+    return pick;
+}
+
 std::vector<std::size_t> PickByFrequencies(const ListedSatellite& satellite,
                                            const std::vector<Fit>& fits,
                                            const std::vector<std::string>& frequencies) {
@@ -397,8 +414,9 @@ std::vector<std::size_t> PickByFrequencies(const ListedSatellite& satellite,
         const auto pick = ParsePick(text);
         if (!pick)
             throw FillError("\"" + text +
-                            "\" is not a frequency in MHz such as 11054, 11054H or 11054V");
-        const auto [frequency, letter] = *pick;
+                            "\" is not a channel such as 11054, 11054H or 11054H30000 (MHz, "
+                            "H, V, L or R, and kS/s)");
+        const auto [frequency, letter, symbolRate] = *pick;
         // The entries at that frequency, and the first entry of each channel among them.
         std::vector<std::size_t> matches, channels;
         for (std::size_t i = 0; i < fits.size(); ++i) {
@@ -424,7 +442,23 @@ std::vector<std::size_t> PickByFrequencies(const ListedSatellite& satellite,
                             "\": " + Enumeration(named, " and ") + "; write " +
                             Enumeration(written, " or "));
         }
-        // A channel listed more than once (for each system or stream) is its widest entry.
+        // With its symbol rate, that entry of the channel; else the channel's widest entry
+        // (a list holds one for each system or stream sent there).
+        if (symbolRate) {
+            std::vector<std::size_t> at;
+            std::vector<std::string> listed;
+            for (std::size_t i : matches) {
+                if (fits[i].symbolRate == *symbolRate)
+                    at.push_back(i);
+                listed.push_back(std::to_string(fits[i].symbolRate) + " kS/s (line " +
+                                 std::to_string(fits[i].line) + ")");
+            }
+            if (at.empty())
+                throw FillError("\"" + NameOf(satellite) + "\" has no " + Label(fits[matches[0]]) +
+                                " at " + std::to_string(*symbolRate) + " kS/s; it lists " +
+                                Enumeration(listed, " and "));
+            matches = at;
+        }
         std::optional<std::size_t> widest;
         for (std::size_t i : matches) {
             if (fits[i].Fits() && (!widest || fits[i].symbolRate > fits[*widest].symbolRate))

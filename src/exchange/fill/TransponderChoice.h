@@ -45,8 +45,13 @@ struct Fit {
 
     bool Fits() const { return refusal.empty(); }
 };
-Fit FitOf(const ListedTransponder& listed, const PolarisationIds& ids);
-std::vector<Fit> FitsOf(const ListedSatellite& satellite, const PolarisationIds& ids);
+// With `circular`, a circular transponder fits as the linear one its LNB voltage selects: left
+// as horizontal, right as vertical.
+Fit FitOf(const ListedTransponder& listed, const PolarisationIds& ids, bool circular = false);
+std::vector<Fit> FitsOf(const ListedSatellite& satellite, const PolarisationIds& ids,
+                        bool circular = false);
+// Whether the meter sends it as vertical: V, and R taken as vertical.
+bool SentVertical(const Fit& fit);
 
 // "11054 H": how a transponder is named in messages, and the name a filled row gets when
 // it does not keep its own.
@@ -78,7 +83,8 @@ struct Found {
 };
 // Throws FillError when nothing lies within kSamePositionWithin, naming the two nearest
 // positions the list has.
-Found FindSatellite(const TransponderList& list, std::int64_t position, const PolarisationIds& ids);
+Found FindSatellite(const TransponderList& list, std::int64_t position, const PolarisationIds& ids,
+                    bool circular = false);
 
 // A listed transponder not taken, and why.
 struct PassedOver {
@@ -99,10 +105,21 @@ Choice ChooseForAlignment(const std::vector<Fit>& fits, std::size_t count = kTra
 // The number of distinct channels that fit.
 std::size_t ChannelsThatFit(const std::vector<Fit>& fits);
 
+// A channel as the user names it: "11727", "11727H", "11727h27500" (MHz, the polarisation's
+// letter, kS/s); a symbol rate only after a letter.
+struct Pick {
+    std::int64_t frequency = 0;
+    char letter = 0; // H, V, L or R; 0 when none is given
+    std::optional<std::int64_t> symbolRate;
+    bool operator==(const Pick&) const = default;
+};
+std::optional<Pick> ParsePick(std::string_view text);
+
 // The transponders that frequencies in MHz pick ("11054", or "11054H" / "11054V" where the
-// list has that frequency in both polarisations), in the order given; of a channel listed
-// twice, its widest entry. Throws FillError for a frequency that picks none, two channels,
-// one picked already or one that does not fit, and for more than a satellite's rows.
+// list has that frequency in both polarisations; "11054H27500" for the entry of that symbol
+// rate), in the order given; of a channel listed twice, its widest entry. Throws FillError for a
+// frequency that picks none, two channels, one picked already or one that does not fit, and for
+// more than a satellite's rows.
 std::vector<std::size_t> PickByFrequencies(const ListedSatellite& satellite,
                                            const std::vector<Fit>& fits,
                                            const std::vector<std::string>& frequencies);

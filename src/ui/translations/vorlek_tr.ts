@@ -213,6 +213,10 @@
         <translation>İşaretli olanlar: her kanal bir kez, en geniş kaydıyla; önce listenin sunduğu her bantta (11.700 MHz altı ve üstü) ve polarizasyonda en geniş olanı, sonra kalanların en genişi, eşitler arasında alınanlara frekansça en uzak olanı; 5.000 kS/s altındaki yayınlar yalnızca daha genişi kalmadığında. Satırlar frekans sırasıyla yazılır.</translation>
     </message>
     <message>
+        <source>Circular LNB: left sent as horizontal (18 V), right as vertical (13 V)</source>
+        <translation>Dairesel LNB: sol yatay (18 V), sağ dikey (13 V) olarak gönderilir</translation>
+    </message>
+    <message>
         <source>Keep a row&apos;s name where the same satellite is refreshed and its channel is chosen again</source>
         <translation>Aynı uydu yenilenirken kanalı yeniden seçilen satırın adını koru</translation>
     </message>
