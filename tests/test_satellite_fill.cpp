@@ -766,6 +766,55 @@ private slots:
                  twice.str().c_str());
     }
 
+    // Every satellite whose name carries a position, refreshed at once: its name and the
+    // channels the list still has kept in their rows, those it lacks named, one transaction.
+    void theCommandRefreshesEverySatelliteAtOnce() {
+        QTemporaryDir dir;
+        const std::string db = dir.filePath("VorlekII.mdb").toStdString();
+        jet::CreateDatabase(db, store::ChannelTables(true));
+        const auto bytesOf = [&] {
+            QFile f(QString::fromStdString(db));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytesOf();
+        const auto run = [&](std::vector<std::string> options) {
+            std::vector<std::string> argv{"vorlek-db", "fill", db, kList.toStdString()};
+            argv.insert(argv.end(), options.begin(), options.end());
+            std::ostringstream out, err;
+            const int status = db::RunTool(argv, out, err, db::kFillCommands);
+            return std::pair{status, QString::fromStdString(out.str() + err.str())};
+        };
+
+        const auto [dryStatus, dry] = run({"--all", "--dry-run"});
+        QCOMPARE(dryStatus, 0);
+        QCOMPARE(bytesOf(), before);
+        QVERIFY2(dry.startsWith("satellite 1 \"Türksat 42E\": from \"Türksat 3A/4A (42.0E)\" "
+                                "(line 4)\n"
+                                "  transponder 8: 12605 V \"TRT Radyo\" is gone from the list\n"
+                                "  transponder 1: 11096 H \"TRT 1 HD\" kept\n"
+                                "  transponder 2: 11794 V \"Digiturk\" kept\n"
+                                "  transponder 3: 11054 H \"Kanal D\" kept\n"
+                                "  transponder 4: 12015 H \"Show TV\" kept\n"
+                                "  transponder 5: 11916 V \"ATV\" kept\n"
+                                "  transponder 6: 10962 H \"TRT Haber\" kept\n"
+                                "  transponder 7: 12130 V \"Star TV\" kept\n"
+                                "  transponder 8: 11054 V, 30000 kS/s, \"11054 V\"\n"
+                                "satellite 2 \"Türksat 50E\": no satellite of the list lies "
+                                "within 0.2° of 50.0E; the nearest are 42.0E and 19.2E; left as "
+                                "it is\n"),
+                 qPrintable(dry));
+        QVERIFY(dry.contains("satellite 4 \"Astra 19.2E\": from \"Astra 1KR/1L/1M/1N (19.2E)\""));
+        QVERIFY(dry.contains("satellite 32 \"Hispasat 30W\": from \"Hispasat 30W-5/30W-6"));
+        QVERIFY(dry.endsWith(" would change; nothing was written (--dry-run)\n"));
+
+        const auto [status, done] = run({"--all"});
+        QCOMPARE(status, 0);
+        QCOMPARE(done.section('\n', 0, -3), dry.section('\n', 0, -3)); // the same lines
+        QVERIFY(bytesOf() != before);
+        // Refreshed again from the same list, nothing changes.
+        QVERIFY(run({"--all"}).second.endsWith("\n0 rows changed\n"));
+    }
+
     void theCommandRefusesAndWritesNothing_data() {
         QTest::addColumn<QStringList>("args"); // after FILE
         QTest::addColumn<QString>("error");

@@ -2,6 +2,7 @@
 
 #include "ChannelFields.h"
 #include "ChannelLimits.h"
+#include "ChannelRows.h"
 #include "SatelliteFill.h"
 #include "TransponderList.h"
 #include "Utf.h"
@@ -33,19 +34,104 @@ void PrintPassedOver(const std::vector<fill::Fit>& fits,
             << "): " << p.reason << "\n";
 }
 
+std::optional<fill::TransponderList> ReadList(os::FileSystem& fs, const std::string& path,
+                                              std::ostream& err) {
+    try {
+        return fill::ReadTransponderListFile(fs, path);
+    } catch (const os::FileError& e) {
+        err << "vorlek-db: cannot read " << path << ": " << e.what() << "\n";
+    } catch (const fill::ListError& e) {
+        err << path << ": " << e.what() << "\n";
+    }
+    return std::nullopt;
+}
+
+// Every satellite whose name carries a position, refreshed from the list in one transaction.
+int RunFillAll(const Args& args, bool circular, bool dryRun, std::ostream& out, std::ostream& err,
+               os::FileSystem& fs) {
+    const auto list = ReadList(fs, args[1], err);
+    if (!list)
+        return 1;
+    auto db = OpenDatabase(fs, args[0], err);
+    const jet::TableDef& satTable = db->Table(store::kSatListRules.name);
+    const jet::TableDef& tpTable = db->Table(store::kTPListRules.name);
+    const jet::TableDef& polTable = db->Table(store::kPolTypeRules.name);
+    const std::vector<jet::Row> sats = db->ReadRows(satTable);
+    const std::vector<jet::Row> tps = db->ReadRows(tpTable);
+    const std::vector<jet::Row> pols = db->ReadRows(polTable);
+    const auto satColumns = store::ColumnsOf(satTable, store::kSatListRules);
+    std::vector<jet::RowChange> changes;
+    for (const jet::Row& row : sats) {
+        const auto* id = std::get_if<std::int64_t>(&row.values[satColumns[0]]);
+        if (!id)
+            continue;
+        const fill::FillTarget target =
+            fill::TargetOf(*id, {&satTable, &sats}, {&tpTable, &tps}, {&polTable, &pols});
+        const std::string named =
+            "satellite " + std::to_string(*id) + " " + Quoted(target.satelliteName);
+        const auto position = fill::PositionInName(target.satelliteName);
+        if (!position) {
+            out << named << ": its name carries no position; left as it is\n";
+            continue;
+        }
+        std::optional<fill::Found> found;
+        try {
+            found = fill::FindSatellite(*list, *position, target.polarisations, circular);
+        } catch (const fill::FillError& e) {
+            out << named << ": " << e.what() << "; left as it is\n";
+            continue;
+        }
+        const fill::ListedSatellite& listed = list->satellites[found->index];
+        const std::vector<fill::Fit> fits = fill::FitsOf(listed, target.polarisations, circular);
+        const fill::Refresh refresh = fill::RefreshOf(target, listed, fits);
+        if (refresh.request.transponders.empty()) {
+            out << named << ": no channel of " << Quoted(listed.name)
+                << " fits the meter; left as it is\n";
+            continue;
+        }
+        out << named << ": from " << Quoted(listed.name) << " (line " << listed.line << ")\n";
+        for (const auto& [row, label] : refresh.gone)
+            out << "  transponder " << row << ": " << label << " is gone from the list\n";
+        for (const fill::FilledRow& filled : fill::FilledRows(target, refresh.request)) {
+            const auto kept = std::find_if(refresh.kept.begin(), refresh.kept.end(),
+                                           [&](const auto& k) { return k.first == filled.id; });
+            if (kept != refresh.kept.end())
+                out << "  transponder " << filled.id << ": " << kept->second << " kept\n";
+            else
+                out << "  transponder " << filled.id << ": " << fill::Label(filled.values) << ", "
+                    << filled.values.symbolRate << " kS/s, " << Quoted(filled.name) << "\n";
+        }
+        for (jet::RowChange& change : fill::PlanFill(target, refresh.request))
+            changes.push_back(std::move(change));
+    }
+    if (!dryRun)
+        db->UpdateRows(changes);
+    out << changes.size() << (changes.size() == 1 ? " row" : " rows")
+        << (dryRun ? " would change; nothing was written (--dry-run)\n" : " changed\n");
+    return 0;
+}
+
 } // namespace
 
 int RunFill(const Args& given, std::ostream& out, std::ostream& err, os::FileSystem& fs) {
     // Options may stand anywhere after the command's name.
     Args args;
-    bool circular = false, dryRun = false;
+    bool circular = false, dryRun = false, all = false;
     for (const std::string& a : given) {
         if (a == "--circular")
             circular = true;
         else if (a == "--dry-run")
             dryRun = true;
+        else if (a == "--all")
+            all = true;
         else
             args.push_back(a);
+    }
+    if (all && args.size() == 2)
+        return RunFillAll(args, circular, dryRun, out, err, fs);
+    if (all) {
+        err << "usage: vorlek-db fill [--dry-run] [--circular] FILE LIST.xml --all\n";
+        return 1;
     }
     if (args.size() < 4) {
         err << "usage: vorlek-db fill [--dry-run] [--circular] FILE SATID LIST.xml POSITION "
@@ -65,16 +151,10 @@ int RunFill(const Args& given, std::ostream& out, std::ostream& err, os::FileSys
             << "' is not an orbital position such as 42.0E or 30W\n";
         return 1;
     }
-    fill::TransponderList list;
-    try {
-        list = fill::ReadTransponderListFile(fs, listPath);
-    } catch (const os::FileError& e) {
-        err << "vorlek-db: cannot read " << listPath << ": " << e.what() << "\n";
+    const auto read = ReadList(fs, listPath, err);
+    if (!read)
         return 1;
-    } catch (const fill::ListError& e) {
-        err << listPath << ": " << e.what() << "\n";
-        return 1;
-    }
+    const fill::TransponderList& list = *read;
     auto db = OpenDatabase(fs, args[0], err);
     const fill::FillTarget target = fill::ReadTarget(*db, *satId);
     const fill::Found found = fill::FindSatellite(list, *position, target.polarisations, circular);
@@ -155,7 +235,9 @@ const std::array<Command, 1> kFillCommands = {{
          "      satellite is refreshed and its channel is chosen again, the others are named\n"
          "      like \"11054 H\". Rows not written are left empty where the slot held another\n"
          "      satellite, and stay as they are where it holds the same one. --dry-run says what\n"
-         "      would change and writes nothing"),
+         "      would change and writes nothing. With --all (FILE LIST.xml --all), every\n"
+         "      satellite whose name carries a position is refreshed from the list at once,\n"
+         "      keeping its name and its channels the list still has"),
      RunFill},
 }};
 

@@ -161,6 +161,58 @@ std::vector<std::int64_t> EmptiedRows(const FillTarget& target, const FillReques
     return emptied;
 }
 
+Refresh RefreshOf(const FillTarget& target, const ListedSatellite& listed,
+                  const std::vector<Fit>& fits) {
+    Refresh refresh;
+    refresh.request = {target.satelliteName, {}, true, listed.position, true};
+    const auto tp = store::ColumnsOf(*target.tpTable, store::kTPListRules);
+    // Every channel of the list that fits, by its widest entry.
+    const std::vector<std::size_t> channels = ChooseForAlignment(fits, fits.size()).chosen;
+    std::vector<Fit> rest = fits;
+    for (const jet::Row& r : target.transponders) {
+        const auto id = NumberOf(At(r, tp, kTPId));
+        const auto frequency = NumberOf(At(r, tp, kTPFrequency));
+        const auto polarisation = NumberOf(At(r, tp, kTPPolarisation));
+        if (!id || !frequency || !polarisation)
+            continue; // an empty row holds no channel
+        const auto* name = std::get_if<std::u16string>(&At(r, tp, kTPName));
+        std::string label = std::to_string(*frequency) + " " +
+                            (polarisation == target.polarisations.horizontal ? "H"
+                             : polarisation == target.polarisations.vertical ? "V"
+                                                                             : "?");
+        if (name && !name->empty())
+            label += " \"" + Utf16ToUtf8(WithoutControlCharacters(*name)) + "\"";
+        const auto listedChannel =
+            std::find_if(channels.begin(), channels.end(), [&](std::size_t c) {
+                return fits[c].frequency == *frequency && fits[c].polarisation == polarisation;
+            });
+        if (listedChannel == channels.end()) {
+            refresh.gone.emplace_back(*id, std::move(label));
+            continue;
+        }
+        const Fit& fit = fits[*listedChannel];
+        const bool again = std::any_of(
+            refresh.request.transponders.begin(), refresh.request.transponders.end(),
+            [&](const Fit& f) { return f.frequency == fit.frequency && f.letter == fit.letter; });
+        if (again)
+            continue; // a row that repeats a channel makes room for another
+        refresh.kept.emplace_back(*id, std::move(label));
+        refresh.request.transponders.push_back(fit);
+        // Taken already: the fill's own choice looks past it.
+        for (Fit& f : rest) {
+            if (f.frequency == fit.frequency && f.letter == fit.letter)
+                f.refusal = "kept";
+        }
+    }
+    if (refresh.request.transponders.size() < kTransponderRows) {
+        for (std::size_t i :
+             ChooseForAlignment(rest, kTransponderRows - refresh.request.transponders.size())
+                 .chosen)
+            refresh.request.transponders.push_back(fits[i]);
+    }
+    return refresh;
+}
+
 std::vector<jet::RowChange> PlanFill(const FillTarget& target, const FillRequest& request) {
     const std::vector<FilledRow> filled = FilledRows(target, request);
     const auto sat = store::ColumnsOf(*target.satTable, store::kSatListRules);

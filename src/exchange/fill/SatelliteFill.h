@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorlek::fill {
@@ -68,6 +69,16 @@ std::vector<FilledRow> FilledRows(const FillTarget& target, const FillRequest& r
 // satellite, every row it does not write, so that nothing of that satellite is uploaded as
 // this one's; on the same satellite none, the rows not written stay as they are.
 std::vector<std::int64_t> EmptiedRows(const FillTarget& target, const FillRequest& request);
+
+// Refreshing the slot's own satellite from the list: the user's channels the list still has
+// stay in their rows under their names (kept), those it no longer has are named (gone), and
+// the fill's own choice takes the other rows. The satellite keeps its name.
+struct Refresh {
+    FillRequest request;
+    std::vector<std::pair<std::int64_t, std::string>> kept, gone; // row ID, "11054 H \"Kanal D\""
+};
+Refresh RefreshOf(const FillTarget& target, const ListedSatellite& listed,
+                  const std::vector<Fit>& fits);
 
 // The changes to write: only rows whose values change. Throws FillError for a transponder
 // that does not fit, for more than the rows a satellite has, for a row the file lacks and
