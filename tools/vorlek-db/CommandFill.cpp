@@ -2,7 +2,6 @@
 
 #include "ChannelFields.h"
 #include "ChannelLimits.h"
-#include "ChannelRows.h"
 #include "SatelliteFill.h"
 #include "TransponderList.h"
 #include "Utf.h"
@@ -59,51 +58,11 @@ int RunFillAll(const Args& args, bool circular, bool dryRun, std::ostream& out, 
     const std::vector<jet::Row> sats = db->ReadRows(satTable);
     const std::vector<jet::Row> tps = db->ReadRows(tpTable);
     const std::vector<jet::Row> pols = db->ReadRows(polTable);
-    const auto satColumns = store::ColumnsOf(satTable, store::kSatListRules);
-    std::vector<jet::RowChange> changes;
-    for (const jet::Row& row : sats) {
-        const auto* id = std::get_if<std::int64_t>(&row.values[satColumns[0]]);
-        if (!id)
-            continue;
-        const fill::FillTarget target =
-            fill::TargetOf(*id, {&satTable, &sats}, {&tpTable, &tps}, {&polTable, &pols});
-        const std::string named =
-            "satellite " + std::to_string(*id) + " " + Quoted(target.satelliteName);
-        const auto position = fill::PositionInName(target.satelliteName);
-        if (!position) {
-            out << named << ": its name carries no position; left as it is\n";
-            continue;
-        }
-        std::optional<fill::Found> found;
-        try {
-            found = fill::FindSatellite(*list, *position, target.polarisations, circular);
-        } catch (const fill::FillError& e) {
-            out << named << ": " << e.what() << "; left as it is\n";
-            continue;
-        }
-        const fill::ListedSatellite& listed = list->satellites[found->index];
-        const std::vector<fill::Fit> fits = fill::FitsOf(listed, target.polarisations, circular);
-        const fill::Refresh refresh = fill::RefreshOf(target, listed, fits);
-        if (refresh.request.transponders.empty()) {
-            out << named << ": no channel of " << Quoted(listed.name)
-                << " fits the meter; left as it is\n";
-            continue;
-        }
-        out << named << ": from " << Quoted(listed.name) << " (line " << listed.line << ")\n";
-        for (const auto& [row, label] : refresh.gone)
-            out << "  transponder " << row << ": " << label << " is gone from the list\n";
-        for (const fill::FilledRow& filled : fill::FilledRows(target, refresh.request)) {
-            const auto kept = std::find_if(refresh.kept.begin(), refresh.kept.end(),
-                                           [&](const auto& k) { return k.first == filled.id; });
-            if (kept != refresh.kept.end())
-                out << "  transponder " << filled.id << ": " << kept->second << " kept\n";
-            else
-                out << "  transponder " << filled.id << ": " << fill::Label(filled.values) << ", "
-                    << filled.values.symbolRate << " kS/s, " << Quoted(filled.name) << "\n";
-        }
-        for (jet::RowChange& change : fill::PlanFill(target, refresh.request))
-            changes.push_back(std::move(change));
-    }
+    const fill::RefreshAll plan = fill::PlanRefreshAll(*list, {&satTable, &sats}, {&tpTable, &tps},
+                                                       {&polTable, &pols}, circular);
+    for (const std::string& line : plan.lines)
+        out << line << "\n";
+    const std::vector<jet::RowChange>& changes = plan.changes;
     if (!dryRun)
         db->UpdateRows(changes);
     out << changes.size() << (changes.size() == 1 ? " row" : " rows")

@@ -213,6 +213,63 @@ Refresh RefreshOf(const FillTarget& target, const ListedSatellite& listed,
     return refresh;
 }
 
+RefreshAll PlanRefreshAll(const TransponderList& list, TableRows satellites, TableRows transponders,
+                          TableRows polarisations, bool circular) {
+    const auto Quoted = [](std::u16string_view text) {
+        return "\"" + Utf16ToUtf8(WithoutControlCharacters(text)) + "\"";
+    };
+    const auto satColumns = store::ColumnsOf(*satellites.table, store::kSatListRules);
+    RefreshAll plan;
+    for (const jet::Row& row : *satellites.rows) {
+        const auto* id = std::get_if<std::int64_t>(&row.values[satColumns[0]]);
+        if (!id)
+            continue;
+        const FillTarget target = TargetOf(*id, satellites, transponders, polarisations);
+        const std::string named =
+            "satellite " + std::to_string(*id) + " " + Quoted(target.satelliteName);
+        const auto position = PositionInName(target.satelliteName);
+        if (!position) {
+            plan.lines.push_back(named + ": its name carries no position; left as it is");
+            continue;
+        }
+        std::optional<Found> found;
+        try {
+            found = FindSatellite(list, *position, target.polarisations, circular);
+        } catch (const FillError& e) {
+            plan.lines.push_back(named + ": " + e.what() + "; left as it is");
+            continue;
+        }
+        const ListedSatellite& listed = list.satellites[found->index];
+        const std::vector<Fit> fits = FitsOf(listed, target.polarisations, circular);
+        const Refresh refresh = RefreshOf(target, listed, fits);
+        if (refresh.request.transponders.empty()) {
+            plan.lines.push_back(named + ": no channel of " + Quoted(listed.name) +
+                                 " fits the meter; left as it is");
+            continue;
+        }
+        plan.lines.push_back(named + ": from " + Quoted(listed.name) + " (line " +
+                             std::to_string(listed.line) + ")");
+        for (const auto& [row, label] : refresh.gone)
+            plan.lines.push_back("  transponder " + std::to_string(row) + ": " + label +
+                                 " is gone from the list");
+        for (const FilledRow& filled : FilledRows(target, refresh.request)) {
+            const auto kept = std::find_if(refresh.kept.begin(), refresh.kept.end(),
+                                           [&](const auto& k) { return k.first == filled.id; });
+            if (kept != refresh.kept.end())
+                plan.lines.push_back("  transponder " + std::to_string(filled.id) + ": " +
+                                     kept->second + " kept");
+            else
+                plan.lines.push_back("  transponder " + std::to_string(filled.id) + ": " +
+                                     Label(filled.values) + ", " +
+                                     std::to_string(filled.values.symbolRate) + " kS/s, " +
+                                     Quoted(filled.name));
+        }
+        for (jet::RowChange& change : PlanFill(target, refresh.request))
+            plan.changes.push_back(std::move(change));
+    }
+    return plan;
+}
+
 std::vector<jet::RowChange> PlanFill(const FillTarget& target, const FillRequest& request) {
     const std::vector<FilledRow> filled = FilledRows(target, request);
     const auto sat = store::ColumnsOf(*target.satTable, store::kSatListRules);

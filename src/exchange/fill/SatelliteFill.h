@@ -80,6 +80,17 @@ struct Refresh {
 Refresh RefreshOf(const FillTarget& target, const ListedSatellite& listed,
                   const std::vector<Fit>& fits);
 
+// Every satellite of the file whose name carries a position, refreshed from the list: a line
+// per row for the user to see first ("satellite 1 \"Türksat 42E\": from ...", "  transponder
+// 3: 11054 H \"Kanal D\" kept"), satellites left as they are with the reason, and the changes
+// to write in one transaction.
+struct RefreshAll {
+    std::vector<std::string> lines;
+    std::vector<jet::RowChange> changes;
+};
+RefreshAll PlanRefreshAll(const TransponderList& list, TableRows satellites, TableRows transponders,
+                          TableRows polarisations, bool circular);
+
 // The changes to write: only rows whose values change. Throws FillError for a transponder
 // that does not fit, for more than the rows a satellite has, for a row the file lacks and
 // for a value the editor would refuse.
