@@ -72,9 +72,11 @@ void LoadByTyping(FillDialog* d, const QString& path) {
     QTest::keyClick(d->ListFile(), Qt::Key_Return);
 }
 
-// Satellite 1's fourth row already holds 11054 H, under the name the owner gave it.
+// Satellite 1 is Türksat at 42E; its fourth row already holds 11054 H, under the name the
+// owner gave it.
 MemoryTableFile ChannelsWithKanalD() {
     MemoryTableFile file = MemoryTableFile::Channels();
+    file.tables["T_SatList"].rows[0].values[1] = std::u16string(u"Türksat 42E");
     file.tables["T_TPList"].rows[3].values = {
         std::int64_t{1},     std::int64_t{4}, std::u16string(u"Kanal D"),
         std::int64_t{11054}, std::int64_t{0}, std::int64_t{27500}};
@@ -116,11 +118,14 @@ private slots:
             QCOMPARE(d->Satellites()->currentItem()->text(1),
                      QStringLiteral("Hispasat 30W-5/30W-6 (30.0W)"));
             d->Search()->clear();
-            QTest::keyClicks(d->Search(), "42.0e");
+            QTest::keyClicks(d->Search(), "42,0 e"); // as people type it
             QCOMPARE(d->Satellites()->currentItem()->text(0), QStringLiteral("42.0E"));
-            QCOMPARE(d->SatelliteName()->text(), QStringLiteral("Türksat 3A/4A"));
+            QCOMPARE(d->SatelliteName()->text(), QStringLiteral("Türksat 3A 42.0E"));
+            QVERIFY(d->findChild<QLabel*>(QStringLiteral("rule"))
+                        ->text()
+                        .contains(QStringLiteral("below and above 11,700 MHz")));
 
-            // The first eight that fit are checked; the others are greyed with the reason.
+            // The fill's own choice is checked; what does not fit is greyed with the reason.
             QTreeWidget* tps = d->Transponders();
             QCOMPARE(tps->topLevelItemCount(), 13);
             QTreeWidgetItem* circular = Transponder(d, 5);
@@ -129,10 +134,18 @@ private slots:
             QCOMPARE(
                 circular->text(3),
                 QStringLiteral("circular polarisation: the meter knows horizontal and vertical"));
+            // With a circular LNB, left is taken as horizontal; the choice stays (4444 kS/s).
+            d->Circular()->setChecked(true);
+            QVERIFY(Transponder(d, 5)->flags() & Qt::ItemIsEnabled);
+            QCOMPARE(Transponder(d, 5)->checkState(0), Qt::Unchecked);
+            d->Circular()->setChecked(false);
+            QVERIFY(!(Transponder(d, 5)->flags() & Qt::ItemIsEnabled));
+            QCOMPARE(Transponder(d, 0)->checkState(0), Qt::Unchecked); // 10962 H: narrower
             QCOMPARE(Transponder(d, 1)->checkState(0), Qt::Checked);
-            QCOMPARE(Transponder(d, 1)->text(2), QStringLiteral("2"));
+            QCOMPARE(Transponder(d, 1)->text(2), QStringLiteral("1"));
             QCOMPARE(Transponder(d, 1)->text(3), QStringLiteral("Kanal D")); // its name kept
             QCOMPARE(Transponder(d, 2)->text(3), QStringLiteral("11054 V"));
+            QCOMPARE(Transponder(d, 12)->text(2), QStringLiteral("8"));
             QCOMPARE(Transponder(d, 11)->checkState(0), Qt::Unchecked);
             QCOMPARE(Status(d), QStringLiteral("Rows chosen: 8 of 8."));
 
@@ -142,8 +155,10 @@ private slots:
             QCOMPARE(
                 Status(d),
                 QStringLiteral("A satellite has 8 transponder rows: uncheck another one first."));
-            Transponder(d, 0)->setCheckState(0, Qt::Unchecked);
-            QCOMPARE(Transponder(d, 1)->text(2), QStringLiteral("1"));
+            Transponder(d, 1)->setCheckState(0, Qt::Unchecked);
+            QCOMPARE(Transponder(d, 2)->text(2), QStringLiteral("1"));
+            Transponder(d, 1)->setCheckState(0, Qt::Checked);
+            Transponder(d, 12)->setCheckState(0, Qt::Unchecked);
             QCOMPARE(Status(d), QStringLiteral("Rows chosen: 7 of 8. Row 8 stays as it is."));
             Transponder(d, 2)->setCheckState(0, Qt::Unchecked);
             QCOMPARE(Status(d),
@@ -157,19 +172,23 @@ private slots:
         QVERIFY(driven);
         QVERIFY(App()->errors.isEmpty());
         QCOMPARE(f.file->transactions, 2); // the typed name, then the fill
-        QCOMPARE(f.storedText("T_SatList", 0, 1), QStringLiteral("Türksat 3A/4A"));
-        QCOMPARE(f.storedText("T_TPList", 0, kTPDescr), QStringLiteral("Kanal D"));
-        QCOMPARE(f.storedNumber(0, kTPFrequency), 11054);
+        QCOMPARE(f.storedText("T_SatList", 0, 1), QStringLiteral("Türksat 3A 42.0E"));
+        // Chosen by hand on the same satellite: 11054 H is refreshed in its own row 4, the
+        // others take rows 1 to 3 and 5 to 7.
+        QCOMPARE(f.storedText("T_TPList", 0, kTPDescr), QStringLiteral("11054 V"));
+        QCOMPARE(f.storedText("T_TPList", 3, kTPDescr), QStringLiteral("Kanal D"));
+        QCOMPARE(f.storedNumber(3, kTPFrequency), 11054);
+        QCOMPARE(f.storedNumber(3, kTPSymbolRate), 30000);
         QCOMPARE(f.storedText("T_TPList", 6, kTPDescr), QStringLiteral("12130 V"));
         QCOMPARE(f.storedNumber(6, kTPSymbolRate), 27500);
         QCOMPARE(f.storedText("T_TPList", 7, kTPDescr), QStringLiteral("TP1.8")); // left as it was
 
         // The grid shows it at once, with the satellites opened as they were.
-        QCOMPARE(f.sat(0).data().toString(), QStringLiteral("Türksat 3A/4A"));
+        QCOMPARE(f.sat(0).data().toString(), QStringLiteral("Türksat 3A 42.0E"));
         QVERIFY(f.grid->IsExpanded(0) && f.grid->IsExpanded(3));
-        QCOMPARE(f.tps(0)->model()->index(0, kTPDescr).data().toString(),
+        QCOMPARE(f.tps(0)->model()->index(3, kTPDescr).data().toString(),
                  QStringLiteral("Kanal D"));
-        QCOMPARE(f.tps(0)->model()->index(0, kTPFrequency).data().toString(),
+        QCOMPARE(f.tps(0)->model()->index(3, kTPFrequency).data().toString(),
                  QStringLiteral("11,054 MHz"));
         QCOMPARE(f.tps(0)->model()->index(6, kTPPolarisation).data().toString(),
                  QStringLiteral("Vertical"));
@@ -206,9 +225,14 @@ private slots:
             QCOMPARE(d->ListFile()->text(), kList);
             QCOMPARE(d->Satellites()->topLevelItemCount(), 5);
             QTest::keyClicks(d->Search(), "7.0E");
+            // Satellite 3 held another satellite: nothing of it stays in the rows not written.
+            QCOMPARE(Status(d), QStringLiteral("Rows chosen: 2 of 8. Rows 3 to 8 are left empty: "
+                                               "the slot holds another satellite."));
             QTest::mouseClick(d->FillButton(), Qt::LeftButton);
         });
-        QCOMPARE(f.storedText("T_SatList", 2, 1), QStringLiteral("Eutelsat 7A/7B"));
+        QCOMPARE(f.storedText("T_SatList", 2, 1), QStringLiteral("Eutelsat 7A 7.0E"));
+        QCOMPARE(f.storedText("T_TPList", 2 * 8 + 2, kTPDescr), QString());
+        QCOMPARE(f.storedNumber(2 * 8 + 2, kTPFrequency), -1); // no number at all
         FillFromTheMenu(f, 2, [&](FillDialog* d) {
             QCOMPARE(d->Satellites()->currentItem()->text(1),
                      QStringLiteral("Eutelsat 7A/7B (7.0E)"));
@@ -250,7 +274,7 @@ private slots:
         QCOMPARE(App()->errors, QStringList{locked});
         QCOMPARE(f.file->transactions, 1);
         QCOMPARE(f.file->writes, 9);
-        QCOMPARE(f.sat(1).data().toString(), QStringLiteral("Türksat 3A/4A"));
+        QCOMPARE(f.sat(1).data().toString(), QStringLiteral("Türksat 3A 42.0E"));
     }
 };
 

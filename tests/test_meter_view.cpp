@@ -196,6 +196,22 @@ private slots:
              },
              {"T_TPList SatID=10 ID=1 Frequency: 9750 is sent as 10700",
               "T_TPList SatID=10 ID=3 duplicate: the same channel as ID=1 (10700 MHz, V)"}},
+            // A fill leaves the rows it does not write empty: each said once, none a channel.
+            {"empty transponders",
+             [](ListValues& l) {
+                 for (int id : {6, 7, 8})
+                     TP(l, 2, id) = {true, u"", std::nullopt, std::nullopt, std::nullopt};
+                 TP(l, 2, 8).name.reset();
+                 TP(l, 2, 3).frequency = 10700;
+                 TP(l, 2, 3).polarisation = 0;
+                 TP(l, 2, 3).symbolRate = 2000;
+             },
+             {"T_TPList SatID=2 ID=6 Descr: an empty transponder (no name, no numbers) is sent as "
+              "\"TP06\", 10700 MHz H, 2000 kS/s",
+              "T_TPList SatID=2 ID=7 Descr: an empty transponder (no name, no numbers) is sent as "
+              "\"TP07\", 10700 MHz H, 2000 kS/s",
+              "T_TPList SatID=2 ID=8 Descr: an empty transponder (no name, no numbers) is sent as "
+              "\"TP08\", 10700 MHz H, 2000 kS/s"}},
             {"missing rows",
              [](ListValues& l) {
                  Sat(l, 32) = {false, std::nullopt};

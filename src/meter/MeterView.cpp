@@ -107,6 +107,16 @@ public:
         f.sentFlag = sent.polarisationFlag;
     }
 
+    void Empty(const ShownTransponder& sent) {
+        const std::u16string name = ShownLetters(sent.name);
+        MeterFinding& f =
+            Add(SentField::Descr, Difference::EmptyTransponder,
+                "an empty transponder (no name, no numbers) is sent as " + Quoted(name) + ", " +
+                    std::to_string(sent.frequency) + " MHz " + FlagLetter(sent.polarisationFlag) +
+                    ", " + std::to_string(sent.symbolRate) + " kS/s");
+        f.sentName = name;
+    }
+
 private:
     std::string Stored(std::string value) const { return present_ ? value : "a missing row"; }
     std::string StoredNumber(const std::optional<std::int32_t>& stored) const {
@@ -140,10 +150,19 @@ void CheckSatellite(std::vector<MeterFinding>& out, std::int32_t slot,
               ShownName(&byDefault[kRecordAt], kSatNameSize));
 }
 
-ShownTransponder CheckTransponder(std::vector<MeterFinding>& out, std::int32_t slot,
-                                  const channels::Transponder& row,
-                                  const std::set<std::int32_t>& ids,
-                                  const std::vector<ShownTransponder>& earlier) {
+// A row left without a name and numbers (a fill leaves the rows it does not write so): one
+// thing to say, and no channel, so that several such rows are not one channel said again.
+bool IsEmptyTransponder(const channels::Transponder& row) {
+    return row.present && row.name.value_or(u"").empty() && !row.frequency && !row.polarisation &&
+           !row.symbolRate;
+}
+
+// Returns what the meter gets, or nothing for an empty transponder.
+std::optional<ShownTransponder> CheckTransponder(std::vector<MeterFinding>& out, std::int32_t slot,
+                                                 const channels::Transponder& row,
+                                                 const std::set<std::int32_t>& ids,
+                                                 const std::vector<ShownTransponder>& earlier,
+                                                 const std::vector<std::int32_t>& earlierIds) {
     const std::string bytes = Utf16ToWindows1254(row.name.value_or(u""));
     const RecordFrame frame = TransponderFrame(slot, row);
     channels::Transponder unnamed = row;
@@ -152,6 +171,10 @@ ShownTransponder CheckTransponder(std::vector<MeterFinding>& out, std::int32_t s
     const ShownTransponder sent = ShownTPRecord(&frame[kRecordAt]);
 
     RowFindings findings(out, true, slot, row.present);
+    if (IsEmptyTransponder(row)) {
+        findings.Empty(sent);
+        return std::nullopt;
+    }
     findings.Name(row.name, bytes.size(), sent.name, ShownTPRecord(&byDefault[kRecordAt]).name);
     findings.Number(SentField::Frequency, row.frequency, sent.frequency);
     findings.Polarisation(row.polarisation, sent.polarisationFlag, ids);
@@ -159,7 +182,7 @@ ShownTransponder CheckTransponder(std::vector<MeterFinding>& out, std::int32_t s
     for (std::size_t j = 0; j < earlier.size(); ++j) {
         if (earlier[j].frequency == sent.frequency &&
             earlier[j].polarisationFlag == sent.polarisationFlag) {
-            findings.SameChannel(TPKey(slot - static_cast<std::int32_t>(earlier.size() - j)), sent);
+            findings.SameChannel(earlierIds[j], sent);
             break;
         }
     }
@@ -173,11 +196,19 @@ std::vector<MeterFinding> MeterFindings(const channels::ChannelList& list) {
     for (std::int32_t s = 0; s < kSatSlots; ++s)
         CheckSatellite(out, s, list.SatelliteAt(s));
     const std::set<std::int32_t> ids = list.PolarisationIds();
-    std::vector<ShownTransponder> ofSatellite; // the satellite's transponders sent so far
+    // The satellite's channels sent so far, and their IDs.
+    std::vector<ShownTransponder> ofSatellite;
+    std::vector<std::int32_t> ofSatelliteIds;
     for (std::int32_t t = 0; t < kTPSlots; ++t) {
-        if (TPKey(t) == 1)
+        if (TPKey(t) == 1) {
             ofSatellite.clear();
-        ofSatellite.push_back(CheckTransponder(out, t, list.TransponderAt(t), ids, ofSatellite));
+            ofSatelliteIds.clear();
+        }
+        if (const auto sent =
+                CheckTransponder(out, t, list.TransponderAt(t), ids, ofSatellite, ofSatelliteIds)) {
+            ofSatellite.push_back(*sent);
+            ofSatelliteIds.push_back(TPKey(t));
+        }
     }
     return out;
 }

@@ -29,6 +29,7 @@ enum class Difference {
     Clamped,             // outside what the record takes
     UnknownPolarisation, // no row of T_PolType has it
     SameChannel,         // an earlier transponder of the satellite, as sent
+    EmptyTransponder,    // no name and no numbers: said once, and no channel of the satellite
 };
 
 struct MeterFinding {

@@ -28,6 +28,8 @@ namespace {
 const QString kListSetting = QStringLiteral("fill/transponderList");
 
 enum TransponderColumn { kTransponder, kSymbolRate, kRow, kName };
+// A satellite item's position in tenths of a degree, beside its index in the list.
+constexpr int kPositionRole = Qt::UserRole + 1;
 
 QSettings Settings() {
     return QSettings(QCoreApplication::applicationName(), QCoreApplication::applicationName());
@@ -39,6 +41,11 @@ QString FromUtf8(const std::string& s) {
 
 QString PositionOf(const fill::ListedSatellite& s) {
     return FromUtf8(fill::PositionText(s.position));
+}
+
+// The rows go up in frequency, as a dish is aligned.
+bool RowOrder(const fill::Fit& a, const fill::Fit& b) {
+    return std::pair(a.frequency, a.letter) < std::pair(b.frequency, b.letter);
 }
 
 QTreeWidget* NewList(const QString& name, const QStringList& headers, QWidget* parent) {
@@ -70,7 +77,7 @@ FillDialog::FillDialog(fill::FillTarget target, Apply apply, QWidget* parent)
 
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("search"));
-    search_->setPlaceholderText(tr("Search by name or position (42.0E)"));
+    search_->setPlaceholderText(tr("Search by name or position (42E, 30W)"));
     search_->setClearButtonEnabled(true);
     satellites_ = NewList(QStringLiteral("satellites"), {tr("Position"), tr("Satellite")}, this);
     transponders_ = NewList(QStringLiteral("transponders"),
@@ -79,8 +86,21 @@ FillDialog::FillDialog(fill::FillTarget target, Apply apply, QWidget* parent)
     satelliteName_ = new QLineEdit(this);
     satelliteName_->setObjectName(QStringLiteral("satelliteName"));
     satelliteName_->setMaxLength(static_cast<int>(kSatNameSize));
+    rule_ = new QLabel(
+        tr("Checked: each channel once, by its widest entry; first the widest in each band "
+           "(below and above 11,700 MHz) and polarisation the list offers, then the widest of "
+           "the rest, the farthest in frequency from those taken among equals; feeds under "
+           "5,000 kS/s only where nothing wider is left. The rows go up in frequency."),
+        this);
+    rule_->setObjectName(QStringLiteral("rule"));
+    circular_ = new QCheckBox(
+        tr("Circular LNB: left sent as horizontal (18 V), right as vertical (13 V)"), this);
+    circular_->setObjectName(QStringLiteral("circular"));
+    rule_->setWordWrap(true);
     keepNames_ = new QCheckBox(
-        tr("Keep a row's name where its frequency and polarisation are chosen again"), this);
+        tr("Keep a row's name where the same satellite is refreshed and its channel is chosen "
+           "again"),
+        this);
     keepNames_->setObjectName(QStringLiteral("keepNames"));
     keepNames_->setChecked(true);
     status_ = new QLabel(this);
@@ -101,6 +121,8 @@ FillDialog::FillDialog(fill::FillTarget target, Apply apply, QWidget* parent)
     layout->addLayout(form);
     layout->addWidget(satellites_, 1);
     layout->addWidget(transponders_, 2);
+    layout->addWidget(rule_);
+    layout->addWidget(circular_);
     layout->addLayout(nameForm);
     layout->addWidget(keepNames_);
     layout->addWidget(status_);
@@ -118,6 +140,8 @@ FillDialog::FillDialog(fill::FillTarget target, Apply apply, QWidget* parent)
             [this] { RunShowingErrors([this] { ShowTransponders(); }); });
     connect(transponders_, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item) { RunShowingErrors([&] { TransponderChecked(item); }); });
+    connect(circular_, &QCheckBox::toggled, this,
+            [this] { RunShowingErrors([this] { ShowTransponders(); }); });
     connect(keepNames_, &QCheckBox::toggled, this,
             [this] { RunShowingErrors([this] { ShowRows(); }); });
     connect(buttons_, &QDialogButtonBox::accepted, this, [this] { Fill(); });
@@ -200,8 +224,11 @@ void FillDialog::ShowSatellites() {
         auto* item =
             new QTreeWidgetItem(satellites_, {PositionOf(s), QString::fromStdU16String(s.name)});
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
+        item->setData(0, kPositionRole, static_cast<qlonglong>(s.position));
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        if (!same && fill::ShortenedName(s.name, kSatNameSize) == target_.satelliteName)
+        if (!same &&
+            (fill::SatelliteName(s.name, s.position, kSatNameSize) == target_.satelliteName ||
+             fill::SameSatellite(target_.satelliteName, s.position)))
             same = item;
     }
     satellites_->resizeColumnToContents(0);
@@ -213,10 +240,15 @@ void FillDialog::ShowSatellites() {
 
 void FillDialog::Filter(const QString& text) {
     const QString wanted = text.trimmed();
+    // "42", "42,0e", "177W": a position as people type it finds what lies within 0.2° too.
+    const auto position = fill::ParsePosition(wanted.toStdString());
     QTreeWidgetItem* firstShown = nullptr;
     for (int i = 0; i < satellites_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = satellites_->topLevelItem(i);
-        const bool shown = wanted.isEmpty() ||
+        const bool near =
+            position && fill::PositionDistance(item->data(0, kPositionRole).toLongLong(),
+                                               *position) <= fill::kSamePositionWithin;
+        const bool shown = wanted.isEmpty() || near ||
                            item->text(1).contains(wanted, Qt::CaseInsensitive) ||
                            item->text(0).contains(wanted, Qt::CaseInsensitive);
         item->setHidden(!shown);
@@ -239,21 +271,29 @@ void FillDialog::ShowTransponders() {
     const QSignalBlocker quiet(transponders_);
     transponders_->clear();
     fits_.clear();
+    ownChoice_.clear();
     const fill::ListedSatellite* listed = Listed();
     if (listed) {
-        fits_ = fill::FitsOf(*listed, target_.polarisations);
-        const std::vector<std::size_t> first = fill::FirstThatFit(fits_);
+        fits_ = fill::FitsOf(*listed, target_.polarisations, circular_->isChecked());
+        const fill::Choice choice = fill::ChooseForAlignment(fits_);
+        const std::vector<std::size_t>& first = choice.chosen;
+        ownChoice_ = first;
+        std::sort(ownChoice_.begin(), ownChoice_.end());
         for (std::size_t i = 0; i < fits_.size(); ++i) {
             const fill::Fit& fit = fits_[i];
             auto* item = new QTreeWidgetItem(
                 transponders_, {FromUtf8(fill::Label(fit)), tr("%1 kS/s").arg(fit.symbolRate)});
             item->setData(kTransponder, Qt::UserRole, static_cast<qulonglong>(i));
             item->setTextAlignment(kSymbolRate, Qt::AlignRight | Qt::AlignVCenter);
-            if (!fit.Fits()) {
-                // Greyed, with the reason: shown, never chosen.
+            const auto passed =
+                std::find_if(choice.passedOver.begin(), choice.passedOver.end(),
+                             [&](const fill::PassedOver& p) { return p.index == i; });
+            if (passed != choice.passedOver.end()) {
+                // Greyed, with the reason: shown, never chosen. A channel listed again is
+                // greyed too, so that it is never written twice.
                 item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
-                item->setText(kName, FromUtf8(fit.refusal));
-                item->setToolTip(kName, FromUtf8(fit.refusal));
+                item->setText(kName, FromUtf8(passed->reason));
+                item->setToolTip(kName, FromUtf8(passed->reason));
                 continue;
             }
             const bool chosen = std::find(first.begin(), first.end(), i) != first.end();
@@ -261,8 +301,8 @@ void FillDialog::ShowTransponders() {
         }
         for (int c : {kTransponder, kSymbolRate, kRow})
             transponders_->resizeColumnToContents(c);
-        satelliteName_->setText(
-            QString::fromStdU16String(fill::ShortenedName(listed->name, kSatNameSize)));
+        satelliteName_->setText(QString::fromStdU16String(
+            fill::SatelliteName(listed->name, listed->position, kSatNameSize)));
     }
     ShowRows();
 }
@@ -295,8 +335,17 @@ fill::FillRequest FillDialog::Request() const {
     fill::FillRequest request;
     request.satelliteName = satelliteName_->text().toStdU16String();
     request.keepMatchingNames = keepNames_->isChecked();
-    for (const QTreeWidgetItem* item : Checked())
-        request.transponders.push_back(fits_[item->data(kTransponder, Qt::UserRole).toULongLong()]);
+    if (const fill::ListedSatellite* listed = Listed())
+        request.position = listed->position;
+    std::vector<std::size_t> checked;
+    for (const QTreeWidgetItem* item : Checked()) {
+        checked.push_back(item->data(kTransponder, Qt::UserRole).toULongLong());
+        request.transponders.push_back(fits_[checked.back()]);
+    }
+    // Chosen by hand once the user changes the fill's own choice.
+    std::sort(checked.begin(), checked.end());
+    request.inPlace = checked != ownChoice_;
+    std::stable_sort(request.transponders.begin(), request.transponders.end(), RowOrder);
     return request;
 }
 
@@ -312,14 +361,30 @@ void FillDialog::ShowRows() {
             item->setText(kName, QString());
         }
     }
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        checked[r]->setText(kRow, QString::number(rows[r].id));
-        checked[r]->setText(kName, QString::fromStdU16String(rows[r].name));
+    // Each row to the item of its channel: the rows need not follow the items' order.
+    for (const fill::FilledRow& row : rows) {
+        for (QTreeWidgetItem* item : checked) {
+            const fill::Fit& fit = fits_[item->data(kTransponder, Qt::UserRole).toULongLong()];
+            if (fit.frequency == row.values.frequency && fit.letter == row.values.letter) {
+                item->setText(kRow, QString::number(row.id));
+                item->setText(kName, QString::fromStdU16String(row.name));
+            }
+        }
     }
     const auto total = static_cast<int>(fill::kTransponderRows);
     const int n = static_cast<int>(rows.size());
     QString text = tr("Rows chosen: %1 of %2.").arg(n).arg(total);
-    if (n > 0 && n + 1 == total)
+    const std::vector<std::int64_t> emptied =
+        n > 0 ? fill::EmptiedRows(target_, Request()) : std::vector<std::int64_t>{};
+    if (emptied.size() == 1)
+        text += QLatin1Char(' ') +
+                tr("Row %1 is left empty: the slot holds another satellite.").arg(emptied[0]);
+    else if (emptied.size() > 1)
+        text +=
+            QLatin1Char(' ') + tr("Rows %1 to %2 are left empty: the slot holds another satellite.")
+                                   .arg(emptied.front())
+                                   .arg(emptied.back());
+    else if (n > 0 && n + 1 == total)
         text += QLatin1Char(' ') + tr("Row %1 stays as it is.").arg(total);
     else if (n > 0 && n < total)
         text += QLatin1Char(' ') + tr("Rows %1 to %2 stay as they are.").arg(n + 1).arg(total);

@@ -18,8 +18,9 @@ namespace vorlek::ui {
 class ChannelDocument;
 
 // "Fill from transponder list…": the user picks a list file (remembered between runs), one
-// of its satellites and up to eight of its transponders (the first eight that fit the meter
-// are checked; the others are greyed with the reason), and how the rows are named. Fill
+// of its satellites and up to eight of its channels (those a dish installer would align on
+// are checked, by the rule the dialog states; those that do not fit are greyed with the
+// reason), and how the rows are named. Fill
 // hands the choice to `apply`, which writes it; the dialog closes only once that is done,
 // so a refused write can be tried again or cancelled.
 class FillDialog : public QDialog {
@@ -40,6 +41,7 @@ public:
     QTreeWidget* Transponders() const { return transponders_; }
     QLineEdit* SatelliteName() const { return satelliteName_; }
     QCheckBox* KeepNames() const { return keepNames_; }
+    QCheckBox* Circular() const { return circular_; }
     QPushButton* FillButton() const;
 
 protected:
@@ -61,7 +63,8 @@ private:
     Apply apply_;
     fill::TransponderList list_;
     QString loadedPath_;
-    std::vector<fill::Fit> fits_; // of the satellite shown
+    std::vector<fill::Fit> fits_;        // of the satellite shown
+    std::vector<std::size_t> ownChoice_; // the fill's own choice of fits_, in index order
 
     QLineEdit* listFile_ = nullptr;
     QLineEdit* search_ = nullptr;
@@ -69,6 +72,8 @@ private:
     QTreeWidget* transponders_ = nullptr;
     QLineEdit* satelliteName_ = nullptr;
     QCheckBox* keepNames_ = nullptr;
+    QLabel* rule_ = nullptr;
+    QCheckBox* circular_ = nullptr;
     QLabel* status_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
 };

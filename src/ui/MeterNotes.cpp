@@ -108,6 +108,8 @@ QString MeterNotes::TextOf(const MeterFinding& f, ListField field) const {
         return tr("not in the polarisation list: sent as %1").arg(sent);
     case Difference::SameChannel:
         return tr("the same channel as transponder %1").arg(f.sameAs);
+    case Difference::EmptyTransponder:
+        return tr("an empty transponder: sent as \"%1\"").arg(sent);
     }
     return {};
 }

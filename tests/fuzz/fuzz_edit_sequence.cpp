@@ -149,7 +149,7 @@ Edit ImportNames(FuzzInput& in, MemoryFileSystem& fs, const jet::Database& db) {
 }
 
 // The plan the fill writes, made from the file as it is now; whether it fits is the list's
-// business (19.2E names two satellites), so `fits` says nothing here.
+// business (a list may lack the position), so `fits` says nothing here.
 Edit Fill(FuzzInput& in, MemoryFileSystem& fs, const jet::Database& db) {
     const std::int64_t sat = 1 + static_cast<std::int64_t>(in.Choose(kSatellites));
     const char* position = kPositions[in.Choose(std::size(kPositions))];
@@ -157,12 +157,18 @@ Edit Fill(FuzzInput& in, MemoryFileSystem& fs, const jet::Database& db) {
     Edit edit{{"fill", kDatabase, std::to_string(sat), kList, position}, false, nullptr};
     try {
         const fill::TransponderList list = fill::ReadTransponderList(ListBytes());
-        const auto& listed =
-            list.satellites[fill::FindSatellite(list, *fill::ParsePosition(position))];
         const fill::FillTarget target = fill::ReadTarget(db, sat);
+        const auto& listed =
+            list.satellites[fill::FindSatellite(list, *fill::ParsePosition(position),
+                                                target.polarisations)
+                                .index];
         const std::vector<fill::Fit> fits = fill::FitsOf(listed, target.polarisations);
-        fill::FillRequest request{fill::ShortenedName(listed.name, kSatNameSize), {}, true};
-        for (std::size_t i : fill::FirstThatFit(fits))
+        fill::FillRequest request{fill::SatelliteName(listed.name, listed.position, kSatNameSize),
+                                  {},
+                                  true,
+                                  listed.position,
+                                  false};
+        for (std::size_t i : fill::ChooseForAlignment(fits).chosen)
             request.transponders.push_back(fits[i]);
         // The table's name, not its definition: the database goes before the edit is done.
         std::vector<std::pair<std::string, jet::RowChange>> changes;

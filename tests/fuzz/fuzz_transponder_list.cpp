@@ -13,6 +13,7 @@
 #include "ToolInMemory.h"
 #include "TransponderList.h"
 
+#include <algorithm>
 #include <cstdint>
 
 using namespace vorlek;
@@ -52,9 +53,13 @@ void CheckTaken(const Fit& fit, const PolarisationIds& ids) {
 void CheckFill(const ListedSatellite& listed, const FillTarget& target) {
     const std::vector<Fit> fits = FitsOf(listed, target.polarisations);
     Check(fits.size() == listed.transponders.size());
-    const std::vector<std::size_t> chosen = FirstThatFit(fits);
+    const std::vector<std::size_t> chosen = ChooseForAlignment(fits).chosen;
     Check(chosen.size() <= kTransponderRows);
-    FillRequest request{ShortenedName(listed.name, kSatNameSize), {}, true};
+    FillRequest request{SatelliteName(listed.name, listed.position, kSatNameSize),
+                        {},
+                        true,
+                        listed.position,
+                        false};
     Check(request.satelliteName.size() <= kSatNameSize);
     std::vector<std::string> picks;
     for (std::size_t i : chosen) {
@@ -63,10 +68,19 @@ void CheckFill(const ListedSatellite& listed, const FillTarget& target) {
         picks.push_back(std::to_string(fits[i].frequency) + fits[i].letter);
     }
     try {
+        const std::vector<std::int64_t> emptied = EmptiedRows(target, request);
         for (const jet::RowChange& change : PlanFill(target, request)) {
             const store::ChannelTable& rules =
                 change.table == target.satTable ? store::kSatListRules : store::kTPListRules;
             const auto columns = store::ColumnsOf(*change.table, rules);
+            // A row the fill empties holds no number at all, which the editor never writes.
+            const auto* id = std::get_if<std::int64_t>(&change.after[columns[1]]);
+            if (change.table == target.tpTable && id &&
+                std::find(emptied.begin(), emptied.end(), *id) != emptied.end()) {
+                for (std::size_t f = 3; f < rules.fields.size(); ++f)
+                    Check(std::holds_alternative<std::monostate>(change.after[columns[f]]));
+                continue;
+            }
             for (std::size_t f = 0; f < rules.fields.size(); ++f) {
                 const jet::Value& value = change.after[columns[f]];
                 if (value != change.before.values[columns[f]])
@@ -86,11 +100,12 @@ void CheckFill(const ListedSatellite& listed, const FillTarget& target) {
 void CheckPosition(const TransponderList& list, const ListedSatellite& listed) {
     const std::string shown = PositionText(listed.position);
     if (listed.position >= -1800 && listed.position <= 1800)
-        Check(ParsePosition(shown) == listed.position);
+        Check(PositionDistance(*ParsePosition(shown), listed.position) == 0); // 180W is 180E
     try {
-        Check(list.satellites[FindSatellite(list, listed.position)].position == listed.position);
-    } catch (const FillError& e) {
-        Check(*e.what() != '\0'); // two satellites at one position
+        const Found found = FindSatellite(list, listed.position, {0, 1});
+        Check(list.satellites[found.index].position == listed.position);
+    } catch (const FillError&) {
+        Check(false); // a listed position finds a satellite
     }
 }
 

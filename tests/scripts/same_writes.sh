@@ -177,7 +177,7 @@ if [ -n "$fixtures" ] && [ -d "$fixtures" ]; then
     done
 fi
 
-# Fills: the first eight that fit, naming those passed over; frequencies chosen, in the order
+# Fills: the fill's own choice, naming those passed over; frequencies chosen, in the order
 # given; fewer rows than a satellite has; rows made where a satellite had none, and rows that
 # keep their names where the default list has their channels.
 both fill full.mdb 1 "$list" 42E

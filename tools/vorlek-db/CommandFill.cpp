@@ -6,6 +6,7 @@
 #include "TransponderList.h"
 #include "Utf.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ostream>
 
@@ -21,26 +22,79 @@ std::optional<std::int64_t> SatIdOf(const std::string& text) {
 }
 
 std::string Quoted(const std::u16string& text) {
-    return "\"" + Utf16ToUtf8(text) + "\"";
+    // A list's name may hold a tab or a line break; it never breaks the line it is named in.
+    return "\"" + Utf16ToUtf8(fill::WithoutControlCharacters(text)) + "\"";
 }
 
-// The listed transponders passed over on the way to the last one taken (all of them when
-// fewer than a satellite's rows fit): the user sees why a listed one is missing.
-void PrintPassedOver(const std::vector<fill::Fit>& fits, const std::vector<std::size_t>& chosen,
-                     std::ostream& out) {
-    const std::size_t end = chosen.size() < fill::kTransponderRows ? fits.size() : chosen.back();
-    for (std::size_t i = 0; i < end; ++i) {
-        if (!fits[i].Fits())
-            out << "passed over " << fill::Label(fits[i]) << " (line " << fits[i].line
-                << "): " << fits[i].refusal << "\n";
+void PrintPassedOver(const std::vector<fill::Fit>& fits,
+                     const std::vector<fill::PassedOver>& passedOver, std::ostream& out) {
+    for (const fill::PassedOver& p : passedOver)
+        out << "passed over " << fill::Label(fits[p.index]) << " (line " << fits[p.index].line
+            << "): " << p.reason << "\n";
+}
+
+std::optional<fill::TransponderList> ReadList(os::FileSystem& fs, const std::string& path,
+                                              std::ostream& err) {
+    try {
+        return fill::ReadTransponderListFile(fs, path);
+    } catch (const os::FileError& e) {
+        err << "vorlek-db: cannot read " << path << ": " << e.what() << "\n";
+    } catch (const fill::ListError& e) {
+        err << path << ": " << e.what() << "\n";
     }
+    return std::nullopt;
+}
+
+// Every satellite whose name carries a position, refreshed from the list in one transaction.
+int RunFillAll(const Args& args, bool circular, bool dryRun, std::ostream& out, std::ostream& err,
+               os::FileSystem& fs) {
+    const auto list = ReadList(fs, args[1], err);
+    if (!list)
+        return 1;
+    auto db = OpenDatabase(fs, args[0], err);
+    const jet::TableDef& satTable = db->Table(store::kSatListRules.name);
+    const jet::TableDef& tpTable = db->Table(store::kTPListRules.name);
+    const jet::TableDef& polTable = db->Table(store::kPolTypeRules.name);
+    const std::vector<jet::Row> sats = db->ReadRows(satTable);
+    const std::vector<jet::Row> tps = db->ReadRows(tpTable);
+    const std::vector<jet::Row> pols = db->ReadRows(polTable);
+    const fill::RefreshAll plan = fill::PlanRefreshAll(*list, {&satTable, &sats}, {&tpTable, &tps},
+                                                       {&polTable, &pols}, circular);
+    for (const std::string& line : plan.lines)
+        out << line << "\n";
+    const std::vector<jet::RowChange>& changes = plan.changes;
+    if (!dryRun)
+        db->UpdateRows(changes);
+    out << changes.size() << (changes.size() == 1 ? " row" : " rows")
+        << (dryRun ? " would change; nothing was written (--dry-run)\n" : " changed\n");
+    return 0;
 }
 
 } // namespace
 
-int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs) {
+int RunFill(const Args& given, std::ostream& out, std::ostream& err, os::FileSystem& fs) {
+    // Options may stand anywhere after the command's name.
+    Args args;
+    bool circular = false, dryRun = false, all = false;
+    for (const std::string& a : given) {
+        if (a == "--circular")
+            circular = true;
+        else if (a == "--dry-run")
+            dryRun = true;
+        else if (a == "--all")
+            all = true;
+        else
+            args.push_back(a);
+    }
+    if (all && args.size() == 2)
+        return RunFillAll(args, circular, dryRun, out, err, fs);
+    if (all) {
+        err << "usage: vorlek-db fill [--dry-run] [--circular] FILE LIST.xml --all\n";
+        return 1;
+    }
     if (args.size() < 4) {
-        err << "usage: vorlek-db fill FILE SATID LIST.xml POSITION [FREQUENCY...]\n";
+        err << "usage: vorlek-db fill [--dry-run] [--circular] FILE SATID LIST.xml POSITION "
+               "[PICK...]\n";
         return 1;
     }
     const std::string& listPath = args[2];
@@ -56,62 +110,93 @@ int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSyst
             << "' is not an orbital position such as 42.0E or 30W\n";
         return 1;
     }
-    fill::TransponderList list;
-    try {
-        list = fill::ReadTransponderListFile(fs, listPath);
-    } catch (const os::FileError& e) {
-        err << "vorlek-db: cannot read " << listPath << ": " << e.what() << "\n";
+    const auto read = ReadList(fs, listPath, err);
+    if (!read)
         return 1;
-    } catch (const fill::ListError& e) {
-        err << listPath << ": " << e.what() << "\n";
-        return 1;
-    }
-    const fill::ListedSatellite& listed = list.satellites[fill::FindSatellite(list, *position)];
-
+    const fill::TransponderList& list = *read;
     auto db = OpenDatabase(fs, args[0], err);
     const fill::FillTarget target = fill::ReadTarget(*db, *satId);
-    const std::vector<fill::Fit> fits = fill::FitsOf(listed, target.polarisations);
+    const fill::Found found = fill::FindSatellite(list, *position, target.polarisations, circular);
+    const fill::ListedSatellite& listed = list.satellites[found.index];
+    const std::vector<fill::Fit> fits = fill::FitsOf(listed, target.polarisations, circular);
     const Args frequencies(args.begin() + 4, args.end());
-    const std::vector<std::size_t> chosen =
-        frequencies.empty() ? fill::FirstThatFit(fits)
-                            : fill::PickByFrequencies(listed, fits, frequencies);
+    fill::Choice choice;
+    if (frequencies.empty())
+        choice = fill::ChooseForAlignment(fits);
+    else
+        choice.chosen = fill::PickByFrequencies(listed, fits, frequencies);
+    const std::vector<std::size_t>& chosen = choice.chosen;
     if (chosen.empty()) {
-        PrintPassedOver(fits, chosen, err);
+        PrintPassedOver(fits, choice.passedOver, err);
         err << "vorlek-db: no transponder of " << Quoted(listed.name)
             << " fits the meter; nothing was written\n";
         return 1;
     }
-    fill::FillRequest request{fill::ShortenedName(listed.name, kSatNameSize), {}, true};
+    fill::FillRequest request{fill::SatelliteName(listed.name, listed.position, kSatNameSize),
+                              {},
+                              true,
+                              listed.position,
+                              !frequencies.empty()};
     for (std::size_t i : chosen)
         request.transponders.push_back(fits[i]);
     const auto changes = fill::PlanFill(target, request);
-    db->UpdateRows(changes);
+    const std::vector<std::int64_t> emptied = fill::EmptiedRows(target, request);
+    if (!dryRun)
+        db->UpdateRows(changes);
 
     out << "satellite " << *satId << ": " << Quoted(request.satelliteName) << ", from "
         << Quoted(listed.name) << " (line " << listed.line << ")\n";
+    for (std::size_t i : found.others) {
+        const fill::ListedSatellite& other = list.satellites[i];
+        const std::size_t n =
+            fill::ChannelsThatFit(fill::FitsOf(other, target.polarisations, circular));
+        out << "passed over satellite " << Quoted(other.name) << " (line " << other.line << ") at "
+            << fill::PositionText(other.position) << ": " << n
+            << (n == 1 ? " channel fits" : " channels fit") << " the meter\n";
+    }
     for (const fill::FilledRow& row : fill::FilledRows(target, request))
         out << "transponder " << row.id << ": " << fill::Label(row.values) << ", "
             << row.values.symbolRate << " kS/s, " << Quoted(row.name) << "\n";
-    if (frequencies.empty())
-        PrintPassedOver(fits, chosen, out);
-    out << changes.size() << (changes.size() == 1 ? " row" : " rows") << " changed\n";
+    if (std::any_of(chosen.begin(), chosen.end(),
+                    [&](std::size_t i) { return fits[i].letter == 'L' || fits[i].letter == 'R'; }))
+        out << "circular: left is sent as horizontal (18 V), right as vertical (13 V), as "
+               "receivers switch a circular LNB\n";
+    for (const std::int64_t id : emptied)
+        out << "transponder " << id << ": left empty, it held another satellite's channel\n";
+    PrintPassedOver(fits, choice.passedOver, out);
+    if (!choice.unchosen.empty()) {
+        out << "passed over " << choice.unchosen.size()
+            << (choice.unchosen.size() == 1 ? " more channel that fits" : " more channels that fit")
+            << " (";
+        for (std::size_t i = 0; i < choice.unchosen.size(); ++i)
+            out << (i ? ", " : "") << fill::Label(fits[choice.unchosen[i]]);
+        out << "): the rows went to the widest of each band and polarisation, then to wider "
+               "channels or ones farther apart\n";
+    }
+    out << changes.size() << (changes.size() == 1 ? " row" : " rows")
+        << (dryRun ? " would change; nothing was written (--dry-run)\n" : " changed\n");
     return 0;
 }
-
-// fill's help spells the count of rows out: "the first eight".
-static_assert(fill::kTransponderRows == 8);
 
 const std::array<Command, 1> kFillCommands = {{
     {"fill", kFillSynopsis,
      WithLimits(
          "fill satellite SATID (its name and transponder rows 1, 2, ...) from the satellite at\n"
-         "      POSITION (42.0E, 30W) of a transponder list in satellites.xml form, in one\n"
-         "      transaction. FREQUENCY in MHz picks a transponder (11054H or 11054V where both\n"
-         "      exist), in the order given; without any, the first eight that fit the meter\n"
-         "      ({MinFrequency} to {MaxFrequency} MHz, horizontal or vertical, {MinSymbolRate} to "
-         "{MaxSymbolRate} kS/s). A row whose\n"
-         "      frequency and polarisation a chosen one has keeps its name; the others are\n"
-         "      named like \"11054 H\". Rows after the last one chosen stay as they are"),
+         "      POSITION (42, 42.0E, 30W; within 0.2 degrees where none is exactly there) of a\n"
+         "      transponder list in satellites.xml form, in one transaction. PICK takes a channel\n"
+         "      (11054, 11054H where both polarisations exist, 11054H27500 for the entry of\n"
+         "      that symbol rate; L and R need --circular), in the order given;\n"
+         "      without any, each channel once: the widest in each band (below and above 11700\n"
+         "      MHz) and polarisation, then the widest of the rest, feeds under 5000 kS/s last,\n"
+         "      written in frequency order. The meter takes {MinFrequency} to {MaxFrequency} MHz,\n"
+         "      horizontal or vertical, {MinSymbolRate} to {MaxSymbolRate} kS/s. The satellite\n"
+         "      is named from the list with its position; a row keeps its name where the same\n"
+         "      satellite is refreshed and its channel is chosen again, the others are named\n"
+         "      like \"11054 H\". Rows not written are left empty where the slot held another\n"
+         "      satellite, and stay as they are where it holds the same one. --dry-run says what\n"
+         "      would change and writes nothing. With --all (FILE LIST.xml --all), every\n"
+         "      satellite whose name carries a position is refreshed from the list at once,\n"
+         "      keeping its name and its channels the list still has"),
      RunFill},
 }};
 

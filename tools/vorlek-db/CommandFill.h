@@ -9,7 +9,8 @@
 
 namespace vorlek::db {
 
-inline const char* const kFillSynopsis = "fill FILE SATID LIST.xml POSITION [FREQUENCY...]";
+inline const char* const kFillSynopsis =
+    "fill [--dry-run] [--circular] FILE SATID LIST.xml POSITION [PICK...]";
 
 int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs);
 

@@ -181,8 +181,8 @@
         <translation>Gözat…</translation>
     </message>
     <message>
-        <source>Search by name or position (42.0E)</source>
-        <translation>Ada ya da konuma göre ara (42.0E)</translation>
+        <source>Search by name or position (42E, 30W)</source>
+        <translation>Ada ya da konuma göre ara (42E, 30W)</translation>
     </message>
     <message>
         <source>Position</source>
@@ -209,8 +209,16 @@
         <translation>Ad</translation>
     </message>
     <message>
-        <source>Keep a row&apos;s name where its frequency and polarisation are chosen again</source>
-        <translation>Frekansı ve polarizasyonu yeniden seçilen satırın adını koru</translation>
+        <source>Checked: each channel once, by its widest entry; first the widest in each band (below and above 11,700 MHz) and polarisation the list offers, then the widest of the rest, the farthest in frequency from those taken among equals; feeds under 5,000 kS/s only where nothing wider is left. The rows go up in frequency.</source>
+        <translation>İşaretli olanlar: her kanal bir kez, en geniş kaydıyla; önce listenin sunduğu her bantta (11.700 MHz altı ve üstü) ve polarizasyonda en geniş olanı, sonra kalanların en genişi, eşitler arasında alınanlara frekansça en uzak olanı; 5.000 kS/s altındaki yayınlar yalnızca daha genişi kalmadığında. Satırlar frekans sırasıyla yazılır.</translation>
+    </message>
+    <message>
+        <source>Circular LNB: left sent as horizontal (18 V), right as vertical (13 V)</source>
+        <translation>Dairesel LNB: sol yatay (18 V), sağ dikey (13 V) olarak gönderilir</translation>
+    </message>
+    <message>
+        <source>Keep a row&apos;s name where the same satellite is refreshed and its channel is chosen again</source>
+        <translation>Aynı uydu yenilenirken kanalı yeniden seçilen satırın adını koru</translation>
     </message>
     <message>
         <source>&amp;Fill</source>
@@ -265,6 +273,14 @@
         <translation>%1. satır olduğu gibi kalır.</translation>
     </message>
     <message>
+        <source>Row %1 is left empty: the slot holds another satellite.</source>
+        <translation>%1. satır boş bırakılır: bu yerde başka bir uydu var.</translation>
+    </message>
+    <message>
+        <source>Rows %1 to %2 are left empty: the slot holds another satellite.</source>
+        <translation>%1 ile %2 arasındaki satırlar boş bırakılır: bu yerde başka bir uydu var.</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>İptal</translation>
     </message>
@@ -309,6 +325,10 @@
     <message>
         <source>empty: sent as %1</source>
         <translation>boş: %1 olarak gönderilir</translation>
+    </message>
+    <message>
+        <source>an empty transponder: sent as &quot;%1&quot;</source>
+        <translation>boş bir transponder: &quot;%1&quot; olarak gönderilir</translation>
     </message>
     <message>
         <source>not in the polarisation list: sent as %1</source>
