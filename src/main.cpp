@@ -2,8 +2,8 @@
 #include "CommandLine.h"
 #include "DatabaseFile.h"
 #include "Fonts.h"
-#include "Translations.h"
 #include "MainWindow.h"
+#include "Translations.h"
 
 #include <cstdio>
 
