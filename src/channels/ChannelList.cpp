@@ -68,14 +68,6 @@ std::optional<std::int32_t> NumberOf(const jet::Value& value) {
     return 0;
 }
 
-jet::Value ValueOf(const std::optional<std::u16string>& text) {
-    return text ? jet::Value(*text) : jet::Value();
-}
-
-jet::Value ValueOf(const std::optional<std::int32_t>& number) {
-    return number ? jet::Value(std::int64_t{*number}) : jet::Value();
-}
-
 std::size_t FieldOf(TransponderField field) {
     switch (field) {
     case TransponderField::Name:
@@ -114,6 +106,14 @@ bool SameRows(const std::vector<jet::Row>& a, const std::vector<jet::Row>& b) {
 }
 
 } // namespace
+
+jet::Value ValueOf(const std::optional<std::u16string>& text) {
+    return text ? jet::Value(*text) : jet::Value();
+}
+
+jet::Value ValueOf(const std::optional<std::int32_t>& number) {
+    return number ? jet::Value(std::int64_t{*number}) : jet::Value();
+}
 
 ChannelList::ChannelList() {
     satRows_.fill(-1);

@@ -61,6 +61,10 @@ inline constexpr RowKey TransponderRow(int slot) {
     return {true, slot};
 }
 
+// A value of the list as the file stores it: NULL for nullopt, a number as the engine's.
+jet::Value ValueOf(const std::optional<std::u16string>& text);
+jet::Value ValueOf(const std::optional<std::int32_t>& number);
+
 // An edit the editor's rules refuse; what() names the field and the rule.
 class RuleRefusal : public std::runtime_error {
 public:

@@ -15,6 +15,7 @@ namespace {
 
 using channels::ChannelList;
 using channels::RowKey;
+using channels::ValueOf;
 
 int Number(std::string_view text) {
     int n = 0;
@@ -32,14 +33,6 @@ std::optional<RowKey> SlotOf(const std::string& text) {
         return channels::SatelliteRow(sat - 1);
     const auto tp = TPSlotOf(sat, Number(std::string_view(text).substr(dot + 1)));
     return tp ? std::optional<RowKey>(channels::TransponderRow(*tp)) : std::nullopt;
-}
-
-jet::Value ValueOf(const std::optional<std::u16string>& text) {
-    return text ? jet::Value(*text) : jet::Value();
-}
-
-jet::Value ValueOf(const std::optional<std::int32_t>& number) {
-    return number ? jet::Value(std::int64_t{*number}) : jet::Value();
 }
 
 // Every field whose value the reordering changed, row by row in slot order.
