@@ -96,6 +96,77 @@ private slots:
         QCOMPARE(file->ReadRows(file->Table("T_SatList"))[0].values[1],
                  jet::Value{std::u16string(u"Yeni")});
     }
+
+    // A move over a real file: the backup of the file as it was, the rows written, and the
+    // undo putting back every value the file held.
+    void aMoveIsWrittenAndUndone() {
+        const QString path = testing::CreateChannelFile(dir.path());
+        QFile::remove(path + ".bak");
+        const auto tables = [&] {
+            auto file = jet::Database::Open(path.toStdString());
+            std::vector<std::vector<jet::Value>> values;
+            for (const char* name : {"T_SatList", "T_TPList", "T_PolType"}) {
+                for (const jet::Row& row : file->ReadRows(file->Table(name)))
+                    values.push_back(row.values);
+            }
+            return values;
+        };
+        const auto original = tables();
+        {
+            ChannelDocument db;
+            db.Open(path.toStdString());
+            const std::u16string third = *db.List().SatelliteAt(2).name;
+            int resets = 0;
+            QObject::connect(&db, &ChannelDocument::Reset, [&] { ++resets; });
+            db.Move({false, false, 2, 0});
+            QCOMPARE(resets, 1);
+            QVERIFY(QFile::exists(path + ".bak"));
+            QCOMPARE(db.MovesToUndo(), std::size_t{1});
+            auto file = jet::Database::Open(path.toStdString());
+            const channels::ChannelList read = channels::ChannelList::Read(*file);
+            QCOMPARE(*read.SatelliteAt(0).name, third);
+            QCOMPARE(read.TransponderAt(0), db.List().TransponderAt(0));
+            QVERIFY(tables() != original);
+            db.Move({true, true, 8, 15});
+            QCOMPARE(db.UndoMove(), std::optional(vorlek::ui::ListMove{true, true, 15, 8}));
+            QCOMPARE(db.UndoMove(), std::optional(vorlek::ui::ListMove{false, false, 0, 2}));
+            QCOMPARE(db.UndoMove(), std::nullopt);
+        }
+        QVERIFY(tables() == original);
+    }
+
+    void aReadOnlyFileRefusesAMoveBeforeAnything() {
+        const QString path = testing::CreateChannelFile(dir.path());
+        ChannelDocument db([](const std::string& p, const jet::WarningHandler&) {
+            // The file as a read-only medium gives it.
+            struct ReadOnlyStore : channels::ChannelStore {
+                explicit ReadOnlyStore(std::unique_ptr<jet::Database> db) : inner(std::move(db)) {}
+                channels::DatabaseStore inner;
+                const jet::TableDef& Table(std::string_view n) const override {
+                    return inner.Table(n);
+                }
+                std::vector<std::vector<jet::Row>>
+                ReadTables(std::span<const jet::TableDef* const> defs) const override {
+                    return inner.ReadTables(defs);
+                }
+                void UpdateRows(const std::vector<jet::RowChange>& c) override {
+                    inner.UpdateRows(c);
+                }
+                bool ReadOnly() const override { return true; }
+            };
+            return std::unique_ptr<channels::ChannelStore>(
+                std::make_unique<ReadOnlyStore>(jet::Database::Open(p)));
+        });
+        db.Open(path.toStdString());
+        try {
+            db.Move({false, false, 2, 0});
+            QFAIL("moved");
+        } catch (const jet::JetError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QString(jet::msg::kReadOnly));
+        }
+        QVERIFY(db.List().EditingRows().empty());
+        QCOMPARE(db.MovesToUndo(), std::size_t{0});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestChannelDocument)

@@ -1,6 +1,7 @@
 #include "ChannelDocument.h"
 
 #include "Backup.h"
+#include "jet/Messages.h"
 
 #include <stdexcept>
 
@@ -17,6 +18,18 @@ ChannelDocument::Opener ChannelDocument::JetOpener(os::FileSystem& fs) {
     };
 }
 
+int ListMove::SlotAfter(int slot) const {
+    if (swap)
+        return slot == from ? to : slot == to ? from : slot;
+    if (slot == from)
+        return to;
+    if (from < to && slot > from && slot <= to)
+        return slot - 1;
+    if (to < from && slot >= to && slot < from)
+        return slot + 1;
+    return slot;
+}
+
 ChannelDocument::ChannelDocument(Opener opener, QObject* parent)
     : QObject(parent), opener_(std::move(opener)) {}
 
@@ -28,6 +41,7 @@ void ChannelDocument::Open(const std::string& path) {
     std::unique_ptr<channels::ChannelStore> store = opener_(path, OnWarning);
     list_ = channels::ChannelList::Read(*store);
     store_ = std::move(store);
+    moves_.clear();
     emit Reset();
 }
 
@@ -36,6 +50,7 @@ void ChannelDocument::Close() {
         return;
     store_.reset();
     list_ = channels::ChannelList();
+    moves_.clear();
     emit Reset();
 }
 
@@ -99,6 +114,54 @@ bool ChannelDocument::Reread() {
     const bool changed = list_.Reread(Store());
     emit Reset();
     return changed;
+}
+
+} // namespace vorlek::ui
+
+namespace vorlek::ui {
+
+void ChannelDocument::Reorder(const ListMove& move) {
+    channels::ChannelStore& store = Store();
+    if (store.ReadOnly())
+        throw jet::JetError(jet::msg::kReadOnly);
+    if (move.from == move.to)
+        return;
+    // Refused here, nothing changes: an edit held, a slot outside the list or the file.
+    if (move.transponder && move.swap)
+        list_.SwapTransponders(move.from, move.to);
+    else if (move.transponder)
+        list_.MoveTransponder(move.from, move.to);
+    else if (move.swap)
+        list_.SwapSatellites(move.from, move.to);
+    else
+        list_.MoveSatellite(move.from, move.to);
+    try {
+        list_.Write(store);
+    } catch (...) {
+        // No edit was held before: every row in editing is the reordering's. They show what the
+        // file holds (read again where another program changed it).
+        for (const channels::RowKey row : list_.EditingRows())
+            list_.Abandon(row);
+        emit Reset();
+        throw;
+    }
+    emit Reset();
+}
+
+void ChannelDocument::Move(const ListMove& move) {
+    Reorder(move);
+    if (move.from != move.to)
+        moves_.push_back(move);
+}
+
+std::optional<ListMove> ChannelDocument::UndoMove() {
+    Store();
+    if (moves_.empty())
+        return std::nullopt;
+    const ListMove inverse = moves_.back().Inverse();
+    Reorder(inverse);
+    moves_.pop_back();
+    return inverse;
 }
 
 } // namespace vorlek::ui

@@ -1,5 +1,6 @@
 #include "ChannelGrid.h"
 
+#include "Announce.h"
 #include "DetailView.h"
 #include "ErrorBox.h"
 #include "FillDialog.h"
@@ -12,7 +13,9 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QStyleFactory>
@@ -20,6 +23,33 @@
 #include <QVBoxLayout>
 
 namespace vorlek::ui {
+namespace {
+
+enum class MoveKeyKind { None, Up, Down, Undo };
+
+MoveKeyKind MoveKeyOf(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::AltModifier && event->key() == Qt::Key_Up)
+        return MoveKeyKind::Up;
+    if (modifiers == Qt::AltModifier && event->key() == Qt::Key_Down)
+        return MoveKeyKind::Down;
+    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Z)
+        return MoveKeyKind::Undo;
+    return MoveKeyKind::None;
+}
+
+// The record one row up (-1) or down (1) from `record` on its level: a satellite among the 32, a
+// transponder among the eight of its satellite. None past the level's first or last slot.
+std::optional<int> Neighbour(bool transponder, int record, int step) {
+    const int to = record + step;
+    if (record < 0 || to < 0 || to >= (transponder ? kTPSlots : kSatSlots))
+        return std::nullopt;
+    if (transponder && TPSatKey(to) != TPSatKey(record))
+        return std::nullopt;
+    return to;
+}
+
+} // namespace
 
 ChannelGrid::ChannelGrid(ChannelDocument& document, QWidget* parent)
     : QWidget(parent), document_(document),
@@ -47,6 +77,11 @@ ChannelGrid::ChannelGrid(ChannelDocument& document, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree_);
     setFocusProxy(tree_);
+    // Not seen: it holds what a screen reader is told of a move.
+    moveAnnouncement_ = new QLabel(this);
+    moveAnnouncement_->setObjectName(QStringLiteral("moveAnnouncement"));
+    moveAnnouncement_->setGeometry(0, 0, 0, 0);
+    moveAnnouncement_->lower();
 
     connect(master_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { details_.clear(); });
     connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
@@ -201,6 +236,10 @@ DetailView* ChannelGrid::EnsureDetail(int satRecord) {
     view->setAccessibleName(tr("Transponders of satellite %1").arg(SatKey(satRecord)));
     details_[satRecord] = view;
     tree_->setIndexWidget(master_->DetailIndex(satRecord), view);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+        RunShowingErrors([&] { ShowTransponderMenu(view, pos); });
+    });
     return view;
 }
 
@@ -475,13 +514,214 @@ void ChannelGrid::ShowSatelliteMenu(const QPoint& pos) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("satelliteMenu"));
     QAction* fill = menu.addAction(tr("Fill from transponder list…"));
-    if (menu.exec(tree_->viewport()->mapToGlobal(pos)) != fill)
+    menu.addSeparator();
+    const MoveActions moves = AddMoveActions(menu, false, record);
+    QAction* chosen = menu.exec(tree_->viewport()->mapToGlobal(pos));
+    if (chosen && chosen != fill)
+        RunMoveAction(moves, chosen, false, record);
+    if (chosen != fill)
         return;
     // What the user has typed is written first: the fill starts from the rows as the file
     // holds them.
     if (!WritingRows([this] { PostPendingEdits(); }))
         return;
     FillFromTransponderList(document_, record, window());
+}
+
+void ChannelGrid::ShowTransponderMenu(DetailView* view, const QPoint& pos) {
+    const QModelIndex at = view->indexAt(pos);
+    // From the keyboard (the menu key) the menu is for the focused transponder.
+    const int record = view->Model()->RecordOf(at.isValid() ? at : view->currentIndex());
+    if (record < 0)
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("transponderMenu"));
+    const MoveActions moves = AddMoveActions(menu, true, record);
+    if (QAction* chosen = menu.exec(view->viewport()->mapToGlobal(pos)))
+        RunMoveAction(moves, chosen, true, record);
+}
+
+ChannelGrid::MoveActions ChannelGrid::AddMoveActions(QMenu& menu, bool transponder, int record) {
+    const auto add = [&menu](const QString& text, const QKeySequence& keys) {
+        QAction* action = menu.addAction(text);
+        if (!keys.isEmpty()) {
+            action->setShortcut(keys);
+            action->setShortcutVisibleInContextMenu(true);
+        }
+        return action;
+    };
+    MoveActions actions;
+    actions.up = add(tr("Move up"), QKeySequence(Qt::ALT | Qt::Key_Up));
+    actions.up->setEnabled(Neighbour(transponder, record, -1).has_value());
+    actions.down = add(tr("Move down"), QKeySequence(Qt::ALT | Qt::Key_Down));
+    actions.down->setEnabled(Neighbour(transponder, record, 1).has_value());
+    actions.toSlot = add(tr("Move to slot…"), {});
+    actions.swap = add(tr("Swap with slot…"), {});
+    menu.addSeparator();
+    actions.undo = add(tr("Undo move"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    actions.undo->setEnabled(document_.MovesToUndo() > 0);
+    return actions;
+}
+
+void ChannelGrid::RunMoveAction(const MoveActions& actions, QAction* chosen, bool transponder,
+                                int record) {
+    if (chosen == actions.undo) {
+        UndoMove();
+        return;
+    }
+    std::optional<int> to;
+    if (chosen == actions.up || chosen == actions.down)
+        to = Neighbour(transponder, record, chosen == actions.up ? -1 : 1);
+    else if (chosen == actions.toSlot || chosen == actions.swap)
+        to = AskSlot(transponder, record, chosen == actions.swap);
+    if (to && *to != record)
+        MoveRow({transponder, chosen == actions.swap, record, *to});
+}
+
+std::optional<int> ChannelGrid::AskSlot(bool transponder, int record, bool swap) {
+    const int last = transponder ? kTPsPerSat : kSatSlots;
+    QInputDialog dialog(window());
+    dialog.setObjectName(QStringLiteral("slotDialog"));
+    dialog.setWindowTitle(swap ? tr("Swap with slot") : tr("Move to slot"));
+    dialog.setLabelText((swap ? tr("Swap %1 with slot (1–%2):") : tr("Move %1 to slot (1–%2):"))
+                            .arg(RowName(transponder, record), QString::number(last)));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, last);
+    dialog.setIntValue(transponder ? TPKey(record) : SatKey(record));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const int number = dialog.intValue() - 1;
+    return transponder ? record / kTPsPerSat * kTPsPerSat + number : number;
+}
+
+bool ChannelGrid::MoveKey(const QKeyEvent* event, bool transponder, int record) {
+    const MoveKeyKind key = MoveKeyOf(event);
+    if (key == MoveKeyKind::None)
+        return false;
+    // The keys are an open editor's: what it leaves of them goes no further (Alt+Up would
+    // move to the row above, as Up does).
+    if (OpenEditorDelegate())
+        return true;
+    if (key == MoveKeyKind::Undo) {
+        UndoMove();
+        return true;
+    }
+    // Past the first or the last slot there is nowhere to go: nothing is said.
+    if (const auto to = Neighbour(transponder, record, key == MoveKeyKind::Up ? -1 : 1))
+        MoveRow({transponder, false, record, *to});
+    return true;
+}
+
+void ChannelGrid::DropSatellite(int fromRecord, int toRecord) {
+    MoveRow({false, false, fromRecord, toRecord});
+}
+
+bool ChannelGrid::MoveRow(const ListMove& move) {
+    if (move.from == move.to)
+        return false;
+    return Reordering(
+        [&]() -> std::optional<ListMove> {
+            document_.Move(move);
+            return move;
+        },
+        false);
+}
+
+bool ChannelGrid::UndoMove() {
+    if (!document_.IsOpen() || document_.MovesToUndo() == 0)
+        return false;
+    return Reordering([this] { return document_.UndoMove(); }, true);
+}
+
+bool ChannelGrid::Reordering(const std::function<std::optional<ListMove>()>& reorder, bool undo) {
+    if (!document_.IsOpen())
+        return false;
+    // What the user typed is written first, as UPLOAD writes it.
+    if (!WritingRows([this] { PostPendingEdits(); }))
+        return false;
+    std::set<int> expanded;
+    for (int s = 0; s < kSatSlots; ++s) {
+        if (IsExpanded(s))
+            expanded.insert(s);
+    }
+    std::optional<ListMove> done;
+    if (!RunShowingErrors([&] { done = reorder(); }) || !done)
+        return false;
+    FollowMove(*done, expanded);
+    AnnounceMove(*done, undo);
+    return true;
+}
+
+void ChannelGrid::FollowMove(const ListMove& move, const std::set<int>& expandedBefore) {
+    if (!move.transponder) {
+        // The opened satellites are those whose rows were opened, wherever they went.
+        std::set<int> expanded;
+        for (const int s : expandedBefore)
+            expanded.insert(move.SlotAfter(s));
+        for (int s = 0; s < kSatSlots; ++s) {
+            const bool open = expanded.count(s) != 0;
+            if (IsExpanded(s) != open)
+                SetExpanded(s, open);
+        }
+        currentSat_ = move.to;
+        currentTp_ = move.SlotAfter(currentTp_ / kTPsPerSat) * kTPsPerSat + currentTp_ % kTPsPerSat;
+        FollowSatellite(currentSat_);
+        FollowTransponder(currentTp_);
+        tree_->setFocus(Qt::OtherFocusReason);
+        tree_->scrollTo(master_->IndexOf(currentSat_, 1));
+        return;
+    }
+    const int sat = TPSatKey(move.to) - 1;
+    SetExpanded(sat, true); // an undo may find it closed
+    currentSat_ = sat;
+    currentTp_ = move.to;
+    FollowSatellite(currentSat_);
+    FollowTransponder(currentTp_);
+    if (DetailView* view = EnsureDetail(sat)) {
+        view->setFocus(Qt::OtherFocusReason);
+        tree_->scrollTo(master_->DetailIndex(sat));
+    }
+}
+
+QString ChannelGrid::RowName(bool transponder, int slot) const {
+    const channels::ChannelList& list = document_.List();
+    if (!transponder) {
+        const auto& name = list.SatelliteAt(slot).name;
+        return name && !name->empty() ? QString::fromStdU16String(*name)
+                                      : tr("Satellite without a name");
+    }
+    const channels::Transponder& tp = list.TransponderAt(slot);
+    if (tp.name && !tp.name->empty())
+        return QString::fromStdU16String(*tp.name);
+    if (tp.frequency)
+        return QString::fromStdU16String(
+            FormatDisplay(tp.frequency, frequency.Number, SymbolsOf(QLocale())));
+    return tr("Empty transponder");
+}
+
+void ChannelGrid::AnnounceMove(const ListMove& move, bool undone) {
+    const auto number = [&](int slot) {
+        return QString::number(move.transponder ? TPKey(slot) : SatKey(slot));
+    };
+    const QString moved = RowName(move.transponder, move.to);
+    QString text;
+    if (move.swap)
+        text = (move.transponder ? tr("%1 moved to row %2, %3 to row %4")
+                                 : tr("%1 moved to slot %2, %3 to slot %4"))
+                   .arg(moved, number(move.to), RowName(move.transponder, move.from),
+                        number(move.from));
+    else
+        text = (move.transponder ? tr("%1 moved to row %2") : tr("%1 moved to slot %2"))
+                   .arg(moved, number(move.to));
+    if (undone)
+        text = tr("Undone: %1").arg(text);
+    moveAnnouncement_->setText(text);
+    QAccessibleEvent event(moveAnnouncement_, QAccessible::Alert);
+    Announce(event);
+}
+
+QString ChannelGrid::MoveAnnouncement() const {
+    return moveAnnouncement_->text();
 }
 
 void ChannelGrid::PostPendingEdits() {

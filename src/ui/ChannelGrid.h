@@ -9,10 +9,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 class QAbstractItemView;
+class QAction;
+class QLabel;
 class QStyle;
 class QTableView;
+class QMenu;
 class QTreeView;
 
 namespace vorlek::ui {
@@ -24,8 +28,9 @@ class MasterView;
 class DetailView;
 
 // The channel list's grid: the satellites, each opening onto its transponders in an embedded
-// table, edited in place and written back through the channel document. Rows are never added,
-// removed or reordered. A record is a slot of the list.
+// table, edited in place and written back through the channel document. Rows are never added
+// or removed. A record is a slot of the list: a move takes a row's values to another slot
+// (Alt+Up, Alt+Down, a drag, the row's menu), written at once, and Ctrl+Z undoes the moves.
 //
 // It may be built before the document is opened and follows it when it is. It listens to the
 // document, so it must be destroyed before it.
@@ -78,6 +83,15 @@ public:
     // The transponder table of a satellite record, once it has been expanded.
     QTableView* TransponderView(int satRecord) const;
 
+    // Moves a row as the keys, a drag and the menu do: what the user typed is written first,
+    // then the move, as one transaction; the opened satellites and the focus follow the moved
+    // row, and a screen reader is told. A refusal is shown. Returns whether it was done.
+    bool MoveRow(const ListMove& move);
+    // Ctrl+Z: the last move of this opening undone the same way. Returns whether one was.
+    bool UndoMove();
+    // What a screen reader was last told of a move.
+    QString MoveAnnouncement() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -90,9 +104,34 @@ private:
     void CloseSatellite(int satRecord) override;
     void LeaveGrid(bool forward) override;
     int DetailHeight(int satRecord) const override;
+    bool MoveKey(const QKeyEvent* event, bool transponder, int record) override;
+    void DropSatellite(int fromRecord, int toRecord) override;
 
-    // The satellite row's context menu: "Fill from transponder list…".
+    // The satellite row's context menu: "Fill from transponder list…" and the moves.
     void ShowSatelliteMenu(const QPoint& pos);
+    // A transponder row's: its moves.
+    void ShowTransponderMenu(DetailView* view, const QPoint& pos);
+    // The moves of a menu on the record: Move up, Move down, Move to slot…, Swap with slot…,
+    // Undo move; and the one chosen run.
+    struct MoveActions {
+        QAction* up = nullptr;
+        QAction* down = nullptr;
+        QAction* toSlot = nullptr;
+        QAction* swap = nullptr;
+        QAction* undo = nullptr;
+    };
+    MoveActions AddMoveActions(QMenu& menu, bool transponder, int record);
+    void RunMoveAction(const MoveActions& actions, QAction* chosen, bool transponder, int record);
+    // Asks for the slot to move the record to (or swap it with), 1 to 32 (1 to 8 in its
+    // satellite) as the grid numbers them; nullopt when the dialog is cancelled.
+    std::optional<int> AskSlot(bool transponder, int record, bool swap);
+    // Runs a move, or the undo of one, which returns the move it made.
+    bool Reordering(const std::function<std::optional<ListMove>()>& reorder, bool undo);
+    // After a move: the opened satellites, the current rows and the focus go with the moved row.
+    void FollowMove(const ListMove& move, const std::set<int>& expandedBefore);
+    void AnnounceMove(const ListMove& move, bool undone);
+    // The row's name as a screen reader is told it.
+    QString RowName(bool transponder, int slot) const;
     void SetUpStyles();
     void SetUpColumns();
     DetailView* EnsureDetail(int satRecord);
@@ -136,6 +175,8 @@ private:
     // The control whose click is not carried out: leaving the grid for it
     // failed to write a row, and the focus went back to that row.
     QPointer<QWidget> refusedClickOn_;
+    // Holds the text of the last move told to a screen reader.
+    QLabel* moveAnnouncement_ = nullptr;
 };
 
 } // namespace vorlek::ui

@@ -96,6 +96,10 @@ bool DetailView::AtEnd(bool forward) const {
 
 void DetailView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
+    if (host_.MoveKey(event, true, RecordAt(current))) {
+        event->accept();
+        return;
+    }
     const bool plain = event->modifiers() == Qt::NoModifier && current.isValid();
     const bool tab = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
     const bool backtab = event->key() == Qt::Key_Backtab ||

@@ -2,6 +2,8 @@
 
 #include <QModelIndex>
 
+class QKeyEvent;
+
 namespace vorlek::ui {
 
 // What the grid's two item views need of the grid they are part of. The
@@ -24,6 +26,12 @@ public:
     virtual void LeaveGrid(bool forward) = 0;
     // The height of the opened table of a satellite: all its rows.
     virtual int DetailHeight(int satRecord) const = 0;
+    // A key pressed in a view on its current record (-1: none): Alt+Up and Alt+Down move the
+    // row, Ctrl+Z undoes the last move; they act only while no editor is open. Returns whether
+    // the grid took the key.
+    virtual bool MoveKey(const QKeyEvent* event, bool transponder, int record) = 0;
+    // A satellite row dragged onto another satellite's row (or its table).
+    virtual void DropSatellite(int fromRecord, int toRecord) = 0;
 
 protected:
     ~GridViewHost() = default;

@@ -5,14 +5,22 @@
 #include "GridViewHost.h"
 #include "GridWidgets.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace vorlek::ui {
 namespace {
 
 const QColor kExpandBox(120, 120, 120);
+// The line that shows where a dragged satellite goes.
+const QColor kDropLine(49, 106, 197);
+// How near the list's edge a drag scrolls it, and by how much at each tick.
+constexpr int kDragScrollMargin = 16;
+constexpr int kDragScrollStep = 12;
 
 } // namespace
 
@@ -37,6 +45,20 @@ MasterView::MasterView(GridViewHost& host, MasterModel* model, GridDelegate* del
     setVerticalScrollMode(ScrollPerPixel);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setEditTriggers(SelectedClicked | EditKeyPressed | AnyKeyPressed);
+    dragScroll_ = new QTimer(this);
+    dragScroll_->setInterval(50);
+    connect(dragScroll_, &QTimer::timeout, this, [this] {
+        const int y = dragAt_.y();
+        const int step = y < kDragScrollMargin                          ? -kDragScrollStep
+                         : y > viewport()->height() - kDragScrollMargin ? kDragScrollStep
+                                                                        : 0;
+        if (step == 0 || !dragging_) {
+            dragScroll_->stop();
+            return;
+        }
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + step);
+        DragTo(dragAt_);
+    });
 }
 
 MasterModel* MasterView::Model() const {
@@ -111,9 +133,16 @@ void MasterView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void MasterView::keyPressEvent(QKeyEvent* event) {
+    if (dragging_) {
+        if (event->key() == Qt::Key_Escape)
+            EndDrag(); // the drag is given up
+        return;
+    }
     if (IsRowKey(event))
         return;
     const QModelIndex current = currentIndex();
+    if (host_.MoveKey(event, false, Model()->RecordOf(current)))
+        return;
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         Model()->AbandonEdit(); // no editor open: the row's pending change goes
         return;
@@ -141,6 +170,102 @@ void MasterView::keyPressEvent(QKeyEvent* event) {
             return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+void MasterView::mousePressEvent(QMouseEvent* event) {
+    EndDrag();
+    QTreeView::mousePressEvent(event);
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    // Taken by a cell (not the expand button) and made current: the row may be dragged.
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
+        index.isValid() && !MasterModel::IsDetail(index) && pos.x() >= indentation() &&
+        Model()->RecordOf(currentIndex()) == Model()->RecordOf(index)) {
+        dragFrom_ = Model()->RecordOf(index);
+        dragStart_ = pos;
+    }
+}
+
+void MasterView::mouseMoveEvent(QMouseEvent* event) {
+    if (dragFrom_ < 0 || !(event->buttons() & Qt::LeftButton)) {
+        QTreeView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (!dragging_) {
+        if ((pos - dragStart_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        dragging_ = true;
+        viewport()->setCursor(Qt::ClosedHandCursor);
+    }
+    DragTo(pos);
+}
+
+void MasterView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!dragging_) {
+        dragFrom_ = -1;
+        QTreeView::mouseReleaseEvent(event);
+        return;
+    }
+    const int from = dragFrom_;
+    const int to = dropOn_;
+    EndDrag();
+    setState(NoState);
+    if (event->button() == Qt::LeftButton && from >= 0 && to >= 0 && to != from)
+        host_.DropSatellite(from, to);
+}
+
+int MasterView::DropRecordAt(int y) const {
+    const int rows = Model()->rowCount();
+    if (rows == 0)
+        return -1;
+    QModelIndex at = indexAt(QPoint(viewport()->width() / 2, y));
+    if (MasterModel::IsDetail(at))
+        at = at.parent();
+    if (!at.isValid()) {
+        const QModelIndex first = Model()->index(0, 1);
+        at = y < visualRect(first).top() ? first : Model()->index(rows - 1, 1);
+    }
+    return Model()->RecordOf(at);
+}
+
+void MasterView::DragTo(const QPoint& pos) {
+    dragAt_ = pos;
+    const int record = DropRecordAt(pos.y());
+    if (record != dropOn_) {
+        dropOn_ = record;
+        viewport()->update();
+    }
+    if ((pos.y() < kDragScrollMargin || pos.y() > viewport()->height() - kDragScrollMargin) &&
+        !dragScroll_->isActive())
+        dragScroll_->start();
+}
+
+void MasterView::EndDrag() {
+    if (dragging_) {
+        viewport()->unsetCursor();
+        viewport()->update();
+    }
+    dragging_ = false;
+    dragFrom_ = -1;
+    dropOn_ = -1;
+    dragScroll_->stop();
+}
+
+void MasterView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (!dragging_ || dropOn_ < 0 || dropOn_ == dragFrom_)
+        return;
+    // Above the satellite it takes the place of, or below it (and its table) going down.
+    const bool below = dropOn_ > dragFrom_;
+    QRect row = visualRect(Model()->IndexOf(dropOn_, 0));
+    if (below && isExpanded(Model()->IndexOf(dropOn_, 0)))
+        row = visualRect(Model()->DetailIndex(dropOn_));
+    if (!row.isValid())
+        return;
+    QPainter p(viewport());
+    const int y = below ? row.bottom() - 1 : row.top();
+    p.fillRect(QRect(0, y, viewport()->width(), 3), kDropLine);
 }
 
 QModelIndex MasterView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

@@ -3,6 +3,7 @@
 #include <QTreeView>
 
 class QStyle;
+class QTimer;
 
 namespace vorlek::ui {
 
@@ -29,6 +30,12 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A satellite row is dragged by its cells onto another satellite's row: the grid moves it
+    // there. A line shows where it goes.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // Tab leaves the grid: the satellites are a list, not a row of fields.
     bool focusNextPrevChild(bool next) override;
@@ -39,10 +46,23 @@ protected:
 
 private:
     void FitColumns();
+    // The satellite record a drag at `y` goes to: the row there, or the one whose table it is;
+    // above or below the list, the first or the last.
+    int DropRecordAt(int y) const;
+    void DragTo(const QPoint& pos);
+    void EndDrag();
 
     GridViewHost& host_;
     // Its columns, kept apart from the model, which Qt may reset or delete first.
     const GridTableView& table_;
+    // The satellite record pressed on (a drag may begin), -1 none; where the drag is.
+    int dragFrom_ = -1;
+    bool dragging_ = false;
+    QPoint dragStart_;
+    QPoint dragAt_;
+    int dropOn_ = -1;
+    // Scrolls the list while a drag is held near its top or bottom edge.
+    QTimer* dragScroll_ = nullptr;
 };
 
 } // namespace vorlek::ui

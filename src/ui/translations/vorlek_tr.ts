@@ -165,6 +165,70 @@
         <source>Transponders of satellite %1</source>
         <translation>%1 numaralı uydunun transponderleri</translation>
     </message>
+    <message>
+        <source>Move up</source>
+        <translation>Yukarı taşı</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Aşağı taşı</translation>
+    </message>
+    <message>
+        <source>Move to slot…</source>
+        <translation>Yuvaya taşı…</translation>
+    </message>
+    <message>
+        <source>Swap with slot…</source>
+        <translation>Yuvayla yer değiştir…</translation>
+    </message>
+    <message>
+        <source>Undo move</source>
+        <translation>Taşımayı geri al</translation>
+    </message>
+    <message>
+        <source>Swap with slot</source>
+        <translation>Yuvayla yer değiştir</translation>
+    </message>
+    <message>
+        <source>Move to slot</source>
+        <translation>Yuvaya taşı</translation>
+    </message>
+    <message>
+        <source>Swap %1 with slot (1–%2):</source>
+        <translation>%1 ile yer değiştirecek yuva (1–%2):</translation>
+    </message>
+    <message>
+        <source>Move %1 to slot (1–%2):</source>
+        <translation>%1 için yeni yuva (1–%2):</translation>
+    </message>
+    <message>
+        <source>Satellite without a name</source>
+        <translation>Adsız uydu</translation>
+    </message>
+    <message>
+        <source>Empty transponder</source>
+        <translation>Boş transponder</translation>
+    </message>
+    <message>
+        <source>%1 moved to row %2, %3 to row %4</source>
+        <translation>%1 %2. satıra, %3 %4. satıra taşındı</translation>
+    </message>
+    <message>
+        <source>%1 moved to slot %2, %3 to slot %4</source>
+        <translation>%1 %2. yuvaya, %3 %4. yuvaya taşındı</translation>
+    </message>
+    <message>
+        <source>%1 moved to row %2</source>
+        <translation>%1, %2. satıra taşındı</translation>
+    </message>
+    <message>
+        <source>%1 moved to slot %2</source>
+        <translation>%1, %2. yuvaya taşındı</translation>
+    </message>
+    <message>
+        <source>Undone: %1</source>
+        <translation>Geri alındı: %1</translation>
+    </message>
 </context>
 <context>
     <name>vorlek::ui::FillDialog</name>
