@@ -475,13 +475,18 @@ void ChannelGrid::ShowSatelliteMenu(const QPoint& pos) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("satelliteMenu"));
     QAction* fill = menu.addAction(tr("Fill from transponder list…"));
-    if (menu.exec(tree_->viewport()->mapToGlobal(pos)) != fill)
+    QAction* refreshAll = menu.addAction(tr("Refresh all from transponder list…"));
+    QAction* chosen = menu.exec(tree_->viewport()->mapToGlobal(pos));
+    if (chosen != fill && chosen != refreshAll)
         return;
     // What the user has typed is written first: the fill starts from the rows as the file
     // holds them.
     if (!WritingRows([this] { PostPendingEdits(); }))
         return;
-    FillFromTransponderList(document_, record, window());
+    if (chosen == fill)
+        FillFromTransponderList(document_, record, window());
+    else
+        RefreshAllFromTransponderList(document_, window());
 }
 
 void ChannelGrid::PostPendingEdits() {

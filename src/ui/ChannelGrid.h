@@ -91,7 +91,8 @@ private:
     void LeaveGrid(bool forward) override;
     int DetailHeight(int satRecord) const override;
 
-    // The satellite row's context menu: "Fill from transponder list…".
+    // The satellite row's context menu: "Fill from transponder list…" and "Refresh all from
+    // transponder list…".
     void ShowSatelliteMenu(const QPoint& pos);
     void SetUpStyles();
     void SetUpColumns();
