@@ -94,6 +94,7 @@ int Option(int argc, char** argv, const std::string& name, int fallback) {
 
 struct Measured {
     double seconds = 0;
+    double cpuSeconds = 0;
     double peakMiB = 0;
     int status = 0;
 };
@@ -101,7 +102,7 @@ struct Measured {
 // Each run on a fresh copy of the channel file, so that every one writes.
 Measured Measure(const std::vector<std::string>& fill, const fs::path& fresh, const fs::path& file,
                  int runs) {
-    std::vector<double> seconds, peaks;
+    std::vector<double> seconds, cpu, peaks;
     Measured m;
     for (int r = 0; r < runs; ++r) {
         fs::copy_file(fresh, file, fs::copy_options::overwrite_existing);
@@ -109,9 +110,11 @@ Measured Measure(const std::vector<std::string>& fill, const fs::path& fresh, co
         const bench::Child c = bench::Run(fill, "/dev/null");
         m.status = std::max(m.status, c.status);
         seconds.push_back(c.seconds);
+        cpu.push_back(c.cpuSeconds);
         peaks.push_back(c.peakKiB / 1024.0);
     }
     m.seconds = bench::Median(seconds);
+    m.cpuSeconds = bench::Median(cpu);
     m.peakMiB = bench::Median(peaks);
     return m;
 }
@@ -146,23 +149,28 @@ int main(int argc, char** argv) {
                 bench::Run({tool, "--help"}, "/dev/null").peakKiB / 1024.0);
     struct Case {
         const char* name;
+        bool published;
         std::vector<std::string> argv;
     };
     const Case cases[] = {
-        {"one satellite, published list", {tool, "fill", file, "1", published, "42E"}},
-        {"--all, published list", {tool, "fill", file, published, "--all"}},
-        {"one satellite, 60 MiB list", {tool, "fill", file, "1", large, "42E"}},
-        {"--all, 60 MiB list", {tool, "fill", file, large, "--all"}},
+        {"one satellite, published list", true, {tool, "fill", file, "1", published, "42E"}},
+        {"--all, published list", true, {tool, "fill", file, published, "--all"}},
+        {"one satellite, 60 MiB list", false, {tool, "fill", file, "1", large, "42E"}},
+        {"--all, 60 MiB list", false, {tool, "fill", file, large, "--all"}},
     };
-    bool fast = true;
+    bool met = true;
     for (const Case& c : cases) {
         const Measured m = Measure(c.argv, fresh, file, runs);
-        // Targets: a published list well under a second; any list in a flat, small memory.
-        const bool good = m.status == 0 && m.peakMiB < 64 && m.seconds < 3;
-        fast = fast && good;
-        std::printf("%-32s median of %d: %.2f s, peak %.1f MiB (status %d) %s\n", c.name, runs,
-                    m.seconds, m.peakMiB, m.status, bench::Verdict(good));
+        // Targets: the memory flat and small whatever the list's size (a list read whole took
+        // more than its own size); the time of a published list well under a second, of 60 MiB
+        // no more processor time than the whole-file read's 2.4 s.
+        const bool good = m.status == 0 && m.peakMiB < 32 && m.cpuSeconds < 2.4 &&
+                          (!c.published || m.seconds < 1);
+        met = met && good;
+        std::printf("%-30s median of %d: %.2f s (cpu %.2f s), peak %.1f MiB (status %d) %s\n",
+                    c.name, runs, m.seconds, m.cpuSeconds, m.peakMiB, m.status,
+                    bench::Verdict(good));
     }
     fs::remove_all(scratch);
-    return fast ? 0 : 1;
+    return met ? 0 : 1;
 }
