@@ -348,6 +348,25 @@ private slots:
                  QStringLiteral("11054 V"));
     }
 
+    void aRefusedRefreshKeepsTheDialogForAnotherTry() {
+        Fixture f(ChannelsWithKanalD());
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        const QString locked = QStringLiteral("Could not update; currently locked.");
+        bool closedAfterOneTry = true;
+        FromTheMenu<RefreshAllDialog>(f, 0, 1, [&](RefreshAllDialog* d) {
+            LoadByTyping(d, kList);
+            f.file->failNextWrite = locked.toStdString();
+            QTest::mouseClick(d->RefreshButton(), Qt::LeftButton);
+            closedAfterOneTry = !d->isVisible();
+            QCOMPARE(f.file->writes, 0);
+            QTest::mouseClick(d->RefreshButton(), Qt::LeftButton);
+        });
+        QVERIFY(!closedAfterOneTry);
+        QCOMPARE(App()->errors, QStringList{locked});
+        QCOMPARE(f.file->transactions, 1);
+        QCOMPARE(f.storedText("T_TPList", 0, kTPDescr), QStringLiteral("11054 V"));
+    }
+
     void aRefusedWriteKeepsTheDialogForAnotherTry() {
         Fixture f;
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
