@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -41,21 +42,30 @@ template <class T> void WhenShown(QObject* scope, std::function<void(T*)> step) 
     poll->start();
 }
 
-// The user opens the context menu over a satellite row and picks the fill; `drive` works
-// the dialog (when one opens). Returns once the menu and the dialog are gone.
-void FillFromTheMenu(Fixture& f, int satRecord, std::function<void(FillDialog*)> drive) {
+// The user opens the context menu over a satellite row and picks its entry `entry` (0, the
+// fill; 1, the refresh of all); `drive` works the dialog (when one opens). Returns once the
+// menu and the dialog are gone.
+template <class Dialog>
+void FromTheMenu(Fixture& f, int satRecord, int entry, std::function<void(Dialog*)> drive) {
     QObject scope; // ends the watches for what never showed
-    WhenShown<QMenu>(&scope, [drive, &scope](QMenu* menu) {
+    WhenShown<QMenu>(&scope, [drive, &scope, entry](QMenu* menu) {
         QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Fill from transponder list…"));
+        QCOMPARE(menu->actions().at(1)->text(),
+                 QStringLiteral("Refresh all from transponder list…"));
         if (drive)
-            WhenShown<FillDialog>(&scope, drive);
-        QTest::keyClick(menu, Qt::Key_Down);
+            WhenShown<Dialog>(&scope, drive);
+        for (int i = 0; i <= entry; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QWidget* viewport = f.tree()->viewport();
     const QPoint at = f.tree()->visualRect(f.sat(satRecord)).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &event);
+}
+
+void FillFromTheMenu(Fixture& f, int satRecord, std::function<void(FillDialog*)> drive) {
+    FromTheMenu<FillDialog>(f, satRecord, 0, std::move(drive));
 }
 
 QTreeWidgetItem* Transponder(FillDialog* d, int row) {
@@ -66,7 +76,7 @@ QString Status(FillDialog* d) {
     return d->findChild<QLabel*>(QStringLiteral("status"))->text();
 }
 
-void LoadByTyping(FillDialog* d, const QString& path) {
+template <class Dialog> void LoadByTyping(Dialog* d, const QString& path) {
     d->ListFile()->setFocus();
     d->ListFile()->setText(path);
     QTest::keyClick(d->ListFile(), Qt::Key_Return);
@@ -84,6 +94,22 @@ MemoryTableFile ChannelsWithKanalD() {
 }
 
 } // namespace
+
+// A read-only file is said once, before the dialog of the menu's entry `entry` would open.
+template <class Dialog> void ReadOnlyRefused(int entry) {
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.file->readOnly = true;
+    bool opened = false;
+    FromTheMenu<Dialog>(f, 0, entry, [&](Dialog* d) {
+        opened = true;
+        d->reject();
+    });
+    QTest::qWait(50); // a dialog would have been found by now
+    QVERIFY(!opened);
+    QCOMPARE(App()->errors, QStringList{jet::msg::kReadOnly});
+    QCOMPARE(f.file->writes, 0);
+}
 
 class TestFillDialog : public QObject {
     Q_OBJECT
@@ -243,18 +269,102 @@ private slots:
     }
 
     void aReadOnlyFileIsSaidOnceAndNothingOpens() {
-        Fixture f;
+        ReadOnlyRefused<FillDialog>(0);
+        ReadOnlyRefused<RefreshAllDialog>(1);
+    }
+
+    // Every satellite whose name carries a position, refreshed from the list at once: the
+    // command's lines first, then one transaction, and the grid showing it.
+    void refreshAllShowsTheLinesThenWritesOnce() {
+        MemoryTableFile channels = ChannelsWithKanalD();
+        channels.tables["T_SatList"].rows[1].values[1] = std::u16string(u"Eutelsat 7E");
+        channels.tables["T_SatList"].rows[2].values[1] = std::u16string(u"Thor 0.8W");
+        Fixture f(std::move(channels));
+        QTemporaryDir dir;
+        const QString circularList = dir.filePath("circular.xml");
+        QFile list(circularList);
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(
+            "<satellites><sat name=\"Thor 5/6/7 (0.8W)\" position=\"-8\">"
+            "<transponder frequency=\"10872000\" symbol_rate=\"25000000\" polarization=\"2\"/>"
+            "<transponder frequency=\"11216000\" symbol_rate=\"24500000\" polarization=\"3\"/>"
+            "</sat></satellites>\n");
+        list.close();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-        f.file->readOnly = true;
-        bool opened = false;
-        FillFromTheMenu(f, 0, [&](FillDialog* d) {
-            opened = true;
-            d->reject();
+        f.grid->SetExpanded(0, true);
+        Settle();
+        // A name typed in another satellite, not yet written.
+        FocusCell(f.tree(), f.sat(5));
+        Type("Yeni");
+        bool driven = false;
+        FromTheMenu<RefreshAllDialog>(f, 0, 1, [&](RefreshAllDialog* d) {
+            driven = true;
+            QCOMPARE(f.storedText("T_SatList", 5, 1), QStringLiteral("Yeni"));
+            QVERIFY(!d->RefreshButton()->isEnabled());
+            // A list of circular channels only: taken with the circular LNB, passed over without.
+            LoadByTyping(d, circularList);
+            const QString thor = QStringLiteral("satellite 3 \"Thor 0.8W\": ");
+            QVERIFY(d->Lines()->toPlainText().contains(
+                thor + "no channel of \"Thor 5/6/7 (0.8W)\" fits the meter; left as it is"));
+            QVERIFY(!d->RefreshButton()->isEnabled());
+            d->Circular()->setChecked(true);
+            QVERIFY(
+                d->Lines()->toPlainText().contains(thor + "from \"Thor 5/6/7 (0.8W)\" (line 1)"));
+            QVERIFY(d->Lines()->toPlainText().contains("  transponder 1: 10872 L, 25000 kS/s"));
+            QVERIFY(d->RefreshButton()->isEnabled());
+            d->Circular()->setChecked(false);
+
+            LoadByTyping(d, kList);
+            const QStringList lines = d->Lines()->toPlainText().split(QLatin1Char('\n'));
+            // The command's lines: every row of a satellite refreshed, the others each in one.
+            QCOMPARE(lines.size(), 16 + 11 + 30);
+            QCOMPARE(lines[0],
+                     "satellite 1 \"Türksat 42E\": from \"Türksat 3A/4A (42.0E)\" (line 4)");
+            QCOMPARE(lines[1], "  transponder 1: 10711 V \"TP1.1\" is gone from the list");
+            QCOMPARE(lines[8], "  transponder 1: 11054 V, 30000 kS/s, \"11054 V\"");
+            QCOMPARE(lines[11], "  transponder 4: 11054 H \"Kanal D\" kept");
+            QCOMPARE(lines[16], "satellite 2 \"Eutelsat 7E\": from \"Eutelsat 7A/7B (7.0E)\" "
+                                "(line 19)");
+            QCOMPARE(lines[27], "satellite 3 \"Thor 0.8W\": no satellite of the list lies within "
+                                "0.2° of 0.8W; the nearest are 7.0E and 19.2E; left as it is");
+            QCOMPARE(lines[28],
+                     "satellite 4 \"Sat4\": its name carries no position; left as it is");
+            QCOMPARE(
+                d->Status()->text(),
+                QStringLiteral("Rows that would change: 10. Refresh writes them all at once."));
+            QCOMPARE(f.file->transactions, 1); // nothing written yet
+            QTest::mouseClick(d->RefreshButton(), Qt::LeftButton);
         });
-        QTest::qWait(50); // a dialog would have been found by now
-        QVERIFY(!opened);
-        QCOMPARE(App()->errors, QStringList{jet::msg::kReadOnly});
-        QCOMPARE(f.file->writes, 0);
+        QVERIFY(driven);
+        QVERIFY(App()->errors.isEmpty());
+        QCOMPARE(f.file->transactions, 2); // the typed name, then every change at once
+        QCOMPARE(f.storedText("T_SatList", 0, 1), QStringLiteral("Türksat 42E"));
+        QCOMPARE(f.storedText("T_TPList", 3, kTPDescr), QStringLiteral("Kanal D"));
+        QCOMPARE(f.storedNumber(3, kTPSymbolRate), 30000);
+        QCOMPARE(f.storedText("T_TPList", 8, kTPDescr), QStringLiteral("10721 H"));
+        QCOMPARE(f.storedText("T_TPList", 8 + 2, kTPDescr), QStringLiteral("TP2.3")); // stays
+        QCOMPARE(f.storedText("T_TPList", 2 * 8, kTPDescr), QStringLiteral("TP3.1")); // as it was
+        QCOMPARE(f.tps(0)->model()->index(0, kTPDescr).data().toString(),
+                 QStringLiteral("11054 V"));
+    }
+
+    void aRefusedRefreshKeepsTheDialogForAnotherTry() {
+        Fixture f(ChannelsWithKanalD());
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        const QString locked = QStringLiteral("Could not update; currently locked.");
+        bool closedAfterOneTry = true;
+        FromTheMenu<RefreshAllDialog>(f, 0, 1, [&](RefreshAllDialog* d) {
+            LoadByTyping(d, kList);
+            f.file->failNextWrite = locked.toStdString();
+            QTest::mouseClick(d->RefreshButton(), Qt::LeftButton);
+            closedAfterOneTry = !d->isVisible();
+            QCOMPARE(f.file->writes, 0);
+            QTest::mouseClick(d->RefreshButton(), Qt::LeftButton);
+        });
+        QVERIFY(!closedAfterOneTry);
+        QCOMPARE(App()->errors, QStringList{locked});
+        QCOMPARE(f.file->transactions, 1);
+        QCOMPARE(f.storedText("T_TPList", 0, kTPDescr), QStringLiteral("11054 V"));
     }
 
     void aRefusedWriteKeepsTheDialogForAnotherTry() {

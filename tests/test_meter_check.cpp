@@ -314,6 +314,43 @@ private slots:
         form.close();
     }
 
+    // T_PolType rows named for the other polarisation than their IDs send, as another program
+    // may leave them: check names each row once, the grid notes each transponder given one.
+    void polarisationsNamedForTheOtherFlag() {
+        QTemporaryDir dir;
+        auto tables = store::ChannelTables(true);
+        jet::NewTable& polarisations = TableNamed(tables, "T_PolType");
+        Row(polarisations, {0})[1] = Text(u"Vertical");
+        Row(polarisations, {1})[1] = Text(u"Horizontal");
+        const QString path = dir.filePath("VorlekII.mdb");
+        jet::CreateDatabase(path.toStdString(), tables);
+        const auto check = jettest::Tool({"check", path.toStdString()});
+        QCOMPARE(check.status, 1);
+        QCOMPARE(Q(check.out),
+                 QStringLiteral("T_PolType ID=0 Descr: \"Vertical\" is sent as H, the other "
+                                "polarisation\nT_PolType ID=1 Descr: \"Horizontal\" is sent as "
+                                "V, the other polarisation\n"));
+
+        ShownErrors errors;
+        MainWindow form(nullptr, path);
+        form.show();
+        form.ChannelGrid()->SetExpanded(0, true);
+        QAbstractItemModel* tps = form.ChannelGrid()->TransponderView(0)->model();
+        std::set<QString> notes;
+        for (int row = 0; row < tps->rowCount(); ++row) {
+            const QString shown = tps->index(row, 4).data().toString();
+            const QString note = tps->index(row, 4).data(Qt::ToolTipRole).toString();
+            QCOMPARE(note, shown == "Vertical"
+                               ? QStringLiteral("named \"Vertical\", but sent as H")
+                               : QStringLiteral("named \"Horizontal\", but sent as V"));
+            notes.insert(note);
+            QVERIFY(!tps->index(row, 3).data(Qt::ToolTipRole).isValid());
+        }
+        QCOMPARE(notes.size(), std::size_t{2}); // both kinds are there
+        QVERIFY(errors.texts.isEmpty());
+        form.close();
+    }
+
     // Edits move the markers at once, before the row is written, also on
     // another row; abandoning an edit takes its marker away.
     void markersFollowEdits() {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTest>
 #include <functional>
+#include <map>
 #include <set>
 
 using namespace vorlek;
@@ -23,11 +24,15 @@ struct ListValues {
     channels::Satellites satellites;
     channels::Transponders transponders;
     std::set<std::int32_t> polarisationIds;
+    std::map<std::int32_t, std::u16string> polarisationNames; // of those IDs; else unnamed
 
     channels::ChannelList List() const {
         std::vector<channels::Polarisation> polarisations;
-        for (const std::int32_t id : polarisationIds)
-            polarisations.push_back({id, {}});
+        for (const std::int32_t id : polarisationIds) {
+            const auto name = polarisationNames.find(id);
+            polarisations.push_back(
+                {id, name == polarisationNames.end() ? std::u16string() : name->second});
+        }
         return {satellites, transponders, polarisations};
     }
 };
@@ -114,8 +119,38 @@ private slots:
                  TP(l, 1, 2).polarisation = 2;
              },
              {}},
+            {"T_PolType names that say the flag their IDs send",
+             [](ListValues& l) {
+                 l.polarisationIds = {-1, 0, 1, 2, 3, 4};
+                 l.polarisationNames = {
+                     {-1, u"yatay"}, {0, u"Horizontal (18 V)"},   {1, u"VERTICAL"},
+                     {2, u"DİKEY"},  {3, u"Horizontal/Vertical"}, {4, u"Verticality"}};
+             },
+             {}},
 
             // What the meter gets otherwise.
+            {"T_PolType names that say the other flag",
+             [](ListValues& l) {
+                 l.polarisationIds = {-1, 0, 1, 2};
+                 l.polarisationNames = {
+                     {-1, u"Dikey"}, {0, u"Vertical"}, {1, u"horizontal"}, {2, u"YATAY"}};
+             },
+             {"T_PolType ID=-1 Descr: \"Dikey\" is sent as H, the other polarisation",
+              "T_PolType ID=0 Descr: \"Vertical\" is sent as H, the other polarisation",
+              "T_PolType ID=1 Descr: \"horizontal\" is sent as V, the other polarisation",
+              "T_PolType ID=2 Descr: \"YATAY\" is sent as V, the other polarisation"}},
+            // A list's XML and a spreadsheet's cell may carry what the editor never takes.
+            {"control characters of a list or a spreadsheet",
+             [](ListValues& l) {
+                 Sat(l, 9).name = u"Kanal\r\nD";
+                 Sat(l, 10).name = u"Sat\u0085B";
+                 TP(l, 4, 1).name = u"TRT\x7F";
+             },
+             {"T_SatList ID=9 Descr: \"Kanal\\x0D\\x0AD\" holds a control character at letter 6",
+              "T_SatList ID=10 Descr: \"Sat\\x85B\" is sent as \"Sat?B\"",
+              "T_SatList ID=10 Descr: \"Sat\\x85B\" holds a control character at letter 4",
+              "T_TPList SatID=4 ID=1 Descr: \"TRT\\x7F\" is sent as \"TRTü\"",
+              "T_TPList SatID=4 ID=1 Descr: \"TRT\\x7F\" holds a control character at letter 4"}},
             {"letters outside Windows-1254",
              [](ListValues& l) { Sat(l, 4).name = u"Ελλάς 39E"; },
              {"T_SatList ID=4 Descr: \"Ελλάς 39E\" is sent as \"????? 39E\""}},

@@ -242,7 +242,8 @@ private slots:
             {sat(u"Türksat", 420, 1), sat(u"Türksat 42.1E", 421, 5), sat(u"Eutelsat", 70, 1),
              sat(u"Astra spare", 192, 1), sat(u"Astra busy", 192, 3), sat(u"Hot Bird", 130, 2),
              sat(u"Hot Bird C-band", 128, 1), sat(u"Thor", -8, 2), sat(u"NSS 9", -1771, 1),
-             sat(u"Far west", -1799, 1), sat(u"Hispasat", -300, 1)}};
+             sat(u"Far west", -1799, 1), sat(u"Hispasat", -300, 1)},
+            {}};
         QString got;
         QStringList passed;
         const QString error = ErrorOf([&] {

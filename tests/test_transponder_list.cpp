@@ -1,4 +1,5 @@
 // Reading satellites.xml: the project's own small list, and input that is not one.
+#include "TransponderChoice.h"
 #include "TransponderList.h"
 #include "support/MemoryFileSystem.h"
 
@@ -156,6 +157,42 @@ private slots:
         }
         fs.Put("huge.xml", testing::FileBytes(kMaxListBytes, ' '));
         QVERIFY_THROWS_EXCEPTION(ListError, ReadTransponderListFile(fs, "huge.xml")); // not XML
+    }
+
+    // A fill reads only what it needs of a list of any size, and says the same as from the
+    // whole list.
+    void aFilteredReadKeepsWhatThePositionsNeed() {
+        const std::string path = DataFile("satellites.xml").toStdString();
+        const TransponderList whole = ReadTransponderListFile(os::SystemFileSystem(), path);
+        const ListFilter near{{190, 71}};
+        const TransponderList kept = ReadTransponderListFile(os::SystemFileSystem(), path, &near);
+        QCOMPARE(kept.satellites.size(), std::size_t{3}); // 19.2E twice, 7.0E
+        QCOMPARE(kept.satellites[0].transponders.size(), std::size_t{2});
+        QCOMPARE(kept.satellites[0].line, whole.satellites[1].line);
+        const PolarisationIds ids{0, 1};
+        // The satellite found, or why none is.
+        const auto said = [&](const TransponderList& list, std::int64_t position) {
+            try {
+                return QString::fromStdU16String(
+                    list.satellites[FindSatellite(list, position, ids).index].name);
+            } catch (const FillError& e) {
+                return QString(e.what());
+            }
+        };
+        for (const std::int64_t position : {-8, 1000, -1799, 420, 192}) {
+            const ListFilter one{{position}};
+            const TransponderList read =
+                ReadTransponderListFile(os::SystemFileSystem(), path, &one);
+            QVERIFY(read.satellites.size() <= 2);
+            QCOMPARE(said(read, position), said(whole, position));
+        }
+        // A fault in a satellite not kept is a fault all the same.
+        const QByteArray bad = "<satellites><sat name=\"A\" position=\"900\">"
+                               "<transponder frequency=\"1\"/></sat></satellites>";
+        QVERIFY_THROWS_EXCEPTION(
+            ListError, ReadTransponderList({reinterpret_cast<const std::uint8_t*>(bad.constData()),
+                                            static_cast<std::size_t>(bad.size())},
+                                           &near));
     }
 
     void aFileThatCannotBeReadIsTheFileSystemsFault() {

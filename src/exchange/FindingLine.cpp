@@ -8,7 +8,9 @@ namespace vorlek::store {
 
 std::string FindingLine(const MeterFinding& finding) {
     std::vector<KeyPart> key;
-    if (finding.transponder)
+    if (finding.polarisation)
+        key = {{"ID", finding.slot}};
+    else if (finding.transponder)
         key = {{"SatID", TPSatKey(finding.slot)}, {"ID", TPKey(finding.slot)}};
     else
         key = {{"ID", SatKey(finding.slot)}};

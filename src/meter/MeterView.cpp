@@ -189,7 +189,61 @@ std::optional<ShownTransponder> CheckTransponder(std::vector<MeterFinding>& out,
     return sent;
 }
 
+// The flag the meter gets for transponders of polarisation `id`, as the upload builds it.
+bool SentFlagOf(std::int32_t id) {
+    channels::Transponder tp;
+    tp.present = true;
+    tp.frequency = kMinFrequency;
+    tp.polarisation = id;
+    tp.symbolRate = kMinSymbolRate;
+    const RecordFrame frame = TransponderFrame(0, tp);
+    return ShownTPRecord(&frame[kRecordAt]).polarisationFlag;
+}
+
+// A polarisation the editor offers by a name that says the other one: each transponder the
+// user gives it goes out as the polarisation its name does not say.
+void CheckPolarisations(std::vector<MeterFinding>& out,
+                        const std::vector<channels::Polarisation>& polarisations) {
+    for (const channels::Polarisation& p : polarisations) {
+        const auto vertical = NamedVertical(p.name);
+        const bool sent = SentFlagOf(p.id);
+        if (!vertical || *vertical == sent)
+            continue;
+        MeterFinding& f = out.emplace_back();
+        f.polarisation = true;
+        f.slot = p.id;
+        f.difference = Difference::OtherPolarisation;
+        f.sentName = p.name;
+        f.sentFlag = sent;
+        f.text = Quoted(p.name) + " is sent as " + FlagLetter(sent) + ", the other polarisation";
+    }
+}
+
 } // namespace
+
+std::optional<bool> NamedVertical(std::u16string_view name) {
+    bool horizontal = false, vertical = false;
+    std::u16string word;
+    const auto endWord = [&] {
+        horizontal = horizontal || word == u"horizontal" || word == u"yatay";
+        vertical = vertical || word == u"vertical" || word == u"dikey";
+        word.clear();
+    };
+    for (const char16_t c : name) {
+        if (c >= u'a' && c <= u'z')
+            word += c;
+        else if (c >= u'A' && c <= u'Z')
+            word += static_cast<char16_t>(c - u'A' + u'a');
+        else if (c == u'İ' || c == u'ı') // Turkish capitals: DİKEY
+            word += u'i';
+        else
+            endWord();
+    }
+    endWord();
+    if (horizontal == vertical)
+        return std::nullopt;
+    return vertical;
+}
 
 std::vector<MeterFinding> MeterFindings(const channels::ChannelList& list) {
     std::vector<MeterFinding> out;
@@ -210,10 +264,13 @@ std::vector<MeterFinding> MeterFindings(const channels::ChannelList& list) {
             ofSatelliteIds.push_back(TPKey(t));
         }
     }
+    CheckPolarisations(out, list.Polarisations());
     return out;
 }
 
 std::string_view TableOf(const MeterFinding& finding) {
+    if (finding.polarisation)
+        return "T_PolType";
     return finding.transponder ? "T_TPList" : "T_SatList";
 }
 

@@ -514,18 +514,22 @@ void ChannelGrid::ShowSatelliteMenu(const QPoint& pos) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("satelliteMenu"));
     QAction* fill = menu.addAction(tr("Fill from transponder list…"));
+    QAction* refreshAll = menu.addAction(tr("Refresh all from transponder list…"));
     menu.addSeparator();
     const MoveActions moves = AddMoveActions(menu, false, record);
     QAction* chosen = menu.exec(tree_->viewport()->mapToGlobal(pos));
-    if (chosen && chosen != fill)
+    if (chosen && chosen != fill && chosen != refreshAll)
         RunMoveAction(moves, chosen, false, record);
-    if (chosen != fill)
+    if (chosen != fill && chosen != refreshAll)
         return;
     // What the user has typed is written first: the fill starts from the rows as the file
     // holds them.
     if (!WritingRows([this] { PostPendingEdits(); }))
         return;
-    FillFromTransponderList(document_, record, window());
+    if (chosen == fill)
+        FillFromTransponderList(document_, record, window());
+    else
+        RefreshAllFromTransponderList(document_, window());
 }
 
 void ChannelGrid::ShowTransponderMenu(DetailView* view, const QPoint& pos) {

@@ -107,7 +107,8 @@ private:
     bool MoveKey(const QKeyEvent* event, bool transponder, int record) override;
     void DropSatellite(int fromRecord, int toRecord) override;
 
-    // The satellite row's context menu: "Fill from transponder list…" and the moves.
+    // The satellite row's context menu: "Fill from transponder list…", "Refresh all from
+    // transponder list…" and the moves.
     void ShowSatelliteMenu(const QPoint& pos);
     // A transponder row's: its moves.
     void ShowTransponderMenu(DetailView* view, const QPoint& pos);

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTreeWidget>
@@ -148,7 +149,7 @@ FillDialog::FillDialog(fill::FillTarget target, Apply apply, QWidget* parent)
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     ShowRows();
-    const QString remembered = Settings().value(kListSetting).toString();
+    const QString remembered = RememberedList();
     if (!remembered.isEmpty()) {
         listFile_->setText(remembered);
         LoadList(remembered);
@@ -185,33 +186,44 @@ QString FillDialog::Reason(const os::FileError& error) {
     }
 }
 
+fill::TransponderList FillDialog::ReadList(const QString& path, const fill::ListFilter* filter) {
+    const std::string file = path.toStdString();
+    fill::TransponderList list;
+    try {
+        list = fill::ReadTransponderListFile(os::SystemFileSystem(), file, filter);
+    } catch (const os::FileError& e) {
+        throw std::runtime_error(
+            tr("Cannot read the transponder list %1: %2").arg(path, Reason(e)).toStdString());
+    } catch (const fill::ListError& e) {
+        throw std::runtime_error(tr("%1 is not a transponder list in satellites.xml form: %2")
+                                     .arg(QFileInfo(path).fileName(), FromUtf8(e.what()))
+                                     .toStdString());
+    }
+    Settings().setValue(kListSetting, path);
+    return list;
+}
+
+QString FillDialog::AskForList(QWidget* parent, const QString& current) {
+    return QFileDialog::getOpenFileName(parent, tr("Transponder list"),
+                                        QFileInfo(current).absolutePath(),
+                                        tr("Transponder lists (*.xml);;All files (*)"));
+}
+
+QString FillDialog::RememberedList() {
+    return Settings().value(kListSetting).toString();
+}
+
 bool FillDialog::LoadList(const QString& path) {
-    const bool loaded = RunShowingErrors([&] {
-        const std::string file = path.toStdString();
-        try {
-            list_ = fill::ReadTransponderListFile(os::SystemFileSystem(), file);
-        } catch (const os::FileError& e) {
-            throw std::runtime_error(
-                tr("Cannot read the transponder list %1: %2").arg(path, Reason(e)).toStdString());
-        } catch (const fill::ListError& e) {
-            throw std::runtime_error(tr("%1 is not a transponder list in satellites.xml form: %2")
-                                         .arg(QFileInfo(path).fileName(), FromUtf8(e.what()))
-                                         .toStdString());
-        }
-    });
-    if (!loaded)
+    if (!RunShowingErrors([&] { list_ = ReadList(path); }))
         return false;
     loadedPath_ = path;
     listFile_->setText(path);
-    Settings().setValue(kListSetting, path);
     RunShowingErrors([this] { ShowSatellites(); });
     return true;
 }
 
 void FillDialog::Browse() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("Transponder list"), QFileInfo(listFile_->text()).absolutePath(),
-        tr("Transponder lists (*.xml);;All files (*)"));
+    const QString path = AskForList(this, listFile_->text());
     if (!path.isEmpty())
         LoadList(path);
 }
@@ -425,6 +437,148 @@ void FillFromTransponderList(ChannelDocument& document, int satRecord, QWidget* 
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The grid shows what the file holds now, its current row, opened satellites and focus kept.
+    document.Reread();
+}
+
+} // namespace vorlek::ui
+
+namespace vorlek::ui {
+
+RefreshAllDialog::RefreshAllDialog(fill::TableRows satellites, fill::TableRows transponders,
+                                   fill::TableRows polarisations, Apply apply, QWidget* parent)
+    : QDialog(parent), satellites_(satellites), transponders_(transponders),
+      polarisations_(polarisations), apply_(std::move(apply)) {
+    setObjectName(QStringLiteral("RefreshAllDialog"));
+    setWindowTitle(tr("Refresh all satellites from a transponder list"));
+
+    listFile_ = new QLineEdit(this);
+    listFile_->setObjectName(QStringLiteral("listFile"));
+    listFile_->setPlaceholderText(tr("satellites.xml of a receiver or its tools"));
+    auto* browse = new QPushButton(tr("Browse…"), this);
+    browse->setObjectName(QStringLiteral("browse"));
+    browse->setAutoDefault(false);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(listFile_, 1);
+    fileRow->addWidget(browse);
+
+    auto* rule = new QLabel(
+        tr("Each satellite whose name carries its position (\"Türksat 42E\") is refreshed from "
+           "the list's satellite there: its channels the list still has stay in their rows under "
+           "their names, the other rows take the list's channels as a fill chooses them. The "
+           "others are left as they are."),
+        this);
+    rule->setObjectName(QStringLiteral("rule"));
+    rule->setWordWrap(true);
+    circular_ = new QCheckBox(
+        tr("Circular LNB: left sent as horizontal (18 V), right as vertical (13 V)"), this);
+    circular_->setObjectName(QStringLiteral("circular"));
+    lines_ = new QPlainTextEdit(this);
+    lines_->setObjectName(QStringLiteral("lines"));
+    lines_->setReadOnly(true);
+    lines_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    RefreshButton()->setText(tr("&Refresh"));
+    buttons_->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("Transponder list:"), fileRow);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(rule);
+    layout->addWidget(circular_);
+    layout->addWidget(lines_, 1);
+    layout->addWidget(status_);
+    layout->addWidget(buttons_);
+    resize(680, 560);
+
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString path = FillDialog::AskForList(this, listFile_->text());
+        if (!path.isEmpty())
+            LoadList(path);
+    });
+    connect(listFile_, &QLineEdit::returnPressed, this, [this] { LoadList(listFile_->text()); });
+    connect(circular_, &QCheckBox::toggled, this, [this] { RunShowingErrors([this] { Plan(); }); });
+    connect(buttons_, &QDialogButtonBox::accepted, this, [this] { Refresh(); });
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    RunShowingErrors([this] { Plan(); });
+    const QString remembered = FillDialog::RememberedList();
+    if (!remembered.isEmpty()) {
+        listFile_->setText(remembered);
+        LoadList(remembered);
+    }
+    listFile_->setFocus();
+}
+
+void RefreshAllDialog::keyPressEvent(QKeyEvent* event) {
+    // Enter in the file's box reads the file, and does not write as well.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == listFile_)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+QPushButton* RefreshAllDialog::RefreshButton() const {
+    return buttons_->button(QDialogButtonBox::Ok);
+}
+
+bool RefreshAllDialog::LoadList(const QString& path) {
+    // Only the satellites near the file's own: a list of any size takes little memory.
+    const fill::ListFilter filter = fill::RefreshAllFilter(satellites_);
+    std::optional<fill::TransponderList> read;
+    if (!RunShowingErrors([&] { read = FillDialog::ReadList(path, &filter); }))
+        return false;
+    list_ = std::move(read);
+    listFile_->setText(path);
+    RunShowingErrors([this] { Plan(); });
+    return true;
+}
+
+// The lines the command prints, and the changes it would write.
+void RefreshAllDialog::Plan() {
+    plan_ = {};
+    lines_->clear();
+    if (list_) {
+        plan_ = fill::PlanRefreshAll(*list_, satellites_, transponders_, polarisations_,
+                                     circular_->isChecked());
+        QStringList text;
+        for (const std::string& line : plan_.lines)
+            text << FromUtf8(line);
+        lines_->setPlainText(text.join(QLatin1Char('\n')));
+    }
+    const auto n = static_cast<int>(plan_.changes.size());
+    status_->setText(
+        !list_   ? tr("Pick the transponder list.")
+        : n == 0 ? tr("Nothing would change.")
+                 : tr("Rows that would change: %1. Refresh writes them all at once.").arg(n));
+    RefreshButton()->setEnabled(n > 0);
+}
+
+void RefreshAllDialog::Refresh() {
+    if (!RefreshButton()->isEnabled())
+        return;
+    // A refused write leaves the dialog open: the user may try again, or cancel.
+    if (RunShowingErrors([this] { apply_(plan_.changes); }))
+        accept();
+}
+
+void RefreshAllFromTransponderList(ChannelDocument& document, QWidget* parent) {
+    channels::ChannelStore& file = document.Store();
+    if (file.ReadOnly())
+        throw jet::JetError(jet::msg::kReadOnly);
+    const jet::TableDef* tables[] = {&file.Table(store::kSatListRules.name),
+                                     &file.Table(store::kTPListRules.name),
+                                     &file.Table(store::kPolTypeRules.name)};
+    const std::vector<std::vector<jet::Row>> rows = file.ReadTables(tables);
+    RefreshAllDialog dialog(
+        {tables[0], &rows[0]}, {tables[1], &rows[1]}, {tables[2], &rows[2]},
+        [&](const std::vector<jet::RowChange>& changes) { file.UpdateRows(changes); }, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
     document.Reread();
 }
 

@@ -34,11 +34,12 @@ void MeterNotes::Update() {
         for (const MeterFinding& finding : MeterFindings(list)) {
             if (finding.missingRow)
                 continue; // a row the file lacks has no cell
-            const Cell cell = CellOf(finding);
-            QString& note = now[cell];
-            if (!note.isEmpty())
-                note += QLatin1Char('\n');
-            note += TextOf(finding, cell.second);
+            for (const Cell& cell : CellsOf(list, finding)) {
+                QString& note = now[cell];
+                if (!note.isEmpty())
+                    note += QLatin1Char('\n');
+                note += TextOf(finding, cell.second);
+            }
         }
     }
     if (now == notes_)
@@ -55,6 +56,20 @@ void MeterNotes::Update() {
     notes_ = std::move(now);
     for (const channels::RowKey row : changed)
         emit RecordNotesChanged(row);
+}
+
+// A polarisation has no cell of its own: its note is on each transponder that names it.
+std::vector<MeterNotes::Cell> MeterNotes::CellsOf(const channels::ChannelList& list,
+                                                  const MeterFinding& finding) {
+    if (!finding.polarisation)
+        return {CellOf(finding)};
+    std::vector<Cell> cells;
+    for (int t = 0; t < kTPSlots; ++t) {
+        const channels::Transponder& tp = list.TransponderAt(t);
+        if (tp.present && tp.polarisation == finding.slot)
+            cells.push_back({channels::TransponderRow(t), ListField::Polarisation});
+    }
+    return cells;
 }
 
 MeterNotes::Cell MeterNotes::CellOf(const MeterFinding& finding) {
@@ -110,6 +125,10 @@ QString MeterNotes::TextOf(const MeterFinding& f, ListField field) const {
         return tr("the same channel as transponder %1").arg(f.sameAs);
     case Difference::EmptyTransponder:
         return tr("an empty transponder: sent as \"%1\"").arg(sent);
+    case Difference::OtherPolarisation:
+        return tr("named \"%1\", but sent as %2")
+            .arg(QString::fromStdU16String(f.sentName),
+                 QString::fromLatin1(FlagLetter(f.sentFlag)));
     }
     return {};
 }

@@ -35,6 +35,8 @@ signals:
 private:
     using Cell = std::pair<channels::RowKey, ListField>;
     void Update();
+    static std::vector<Cell> CellsOf(const channels::ChannelList& list,
+                                     const MeterFinding& finding);
     static Cell CellOf(const MeterFinding& finding);
     QString TextOf(const MeterFinding& finding, ListField field) const;
     QString Number(ListField field, std::int32_t value) const;

@@ -33,10 +33,11 @@ void PrintPassedOver(const std::vector<fill::Fit>& fits,
             << "): " << p.reason << "\n";
 }
 
+// Only the satellites `filter` keeps: a list of any size takes little memory.
 std::optional<fill::TransponderList> ReadList(os::FileSystem& fs, const std::string& path,
-                                              std::ostream& err) {
+                                              const fill::ListFilter& filter, std::ostream& err) {
     try {
-        return fill::ReadTransponderListFile(fs, path);
+        return fill::ReadTransponderListFile(fs, path, &filter);
     } catch (const os::FileError& e) {
         err << "vorlek-db: cannot read " << path << ": " << e.what() << "\n";
     } catch (const fill::ListError& e) {
@@ -48,9 +49,6 @@ std::optional<fill::TransponderList> ReadList(os::FileSystem& fs, const std::str
 // Every satellite whose name carries a position, refreshed from the list in one transaction.
 int RunFillAll(const Args& args, bool circular, bool dryRun, std::ostream& out, std::ostream& err,
                os::FileSystem& fs) {
-    const auto list = ReadList(fs, args[1], err);
-    if (!list)
-        return 1;
     auto db = OpenDatabase(fs, args[0], err);
     const jet::TableDef& satTable = db->Table(store::kSatListRules.name);
     const jet::TableDef& tpTable = db->Table(store::kTPListRules.name);
@@ -58,6 +56,9 @@ int RunFillAll(const Args& args, bool circular, bool dryRun, std::ostream& out, 
     const std::vector<jet::Row> sats = db->ReadRows(satTable);
     const std::vector<jet::Row> tps = db->ReadRows(tpTable);
     const std::vector<jet::Row> pols = db->ReadRows(polTable);
+    const auto list = ReadList(fs, args[1], fill::RefreshAllFilter({&satTable, &sats}), err);
+    if (!list)
+        return 1;
     const fill::RefreshAll plan = fill::PlanRefreshAll(*list, {&satTable, &sats}, {&tpTable, &tps},
                                                        {&polTable, &pols}, circular);
     for (const std::string& line : plan.lines)
@@ -110,7 +111,7 @@ int RunFill(const Args& given, std::ostream& out, std::ostream& err, os::FileSys
             << "' is not an orbital position such as 42.0E or 30W\n";
         return 1;
     }
-    const auto read = ReadList(fs, listPath, err);
+    const auto read = ReadList(fs, listPath, {{*position}}, err);
     if (!read)
         return 1;
     const fill::TransponderList& list = *read;

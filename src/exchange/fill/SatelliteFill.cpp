@@ -213,6 +213,17 @@ Refresh RefreshOf(const FillTarget& target, const ListedSatellite& listed,
     return refresh;
 }
 
+ListFilter RefreshAllFilter(TableRows satellites) {
+    const auto columns = store::ColumnsOf(*satellites.table, store::kSatListRules);
+    ListFilter filter;
+    for (const jet::Row& row : *satellites.rows) {
+        const auto* name = std::get_if<std::u16string>(&At(row, columns, kSatName));
+        if (const auto position = name ? PositionInName(*name) : std::nullopt)
+            filter.near.push_back(*position);
+    }
+    return filter;
+}
+
 RefreshAll PlanRefreshAll(const TransponderList& list, TableRows satellites, TableRows transponders,
                           TableRows polarisations, bool circular) {
     const auto Quoted = [](std::u16string_view text) {

@@ -88,6 +88,8 @@ struct RefreshAll {
     std::vector<std::string> lines;
     std::vector<jet::RowChange> changes;
 };
+// What PlanRefreshAll needs of a list: the satellites near the positions the file's names carry.
+ListFilter RefreshAllFilter(TableRows satellites);
 RefreshAll PlanRefreshAll(const TransponderList& list, TableRows satellites, TableRows transponders,
                           TableRows polarisations, bool circular);
 

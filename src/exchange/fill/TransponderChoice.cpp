@@ -286,6 +286,7 @@ Found FindSatellite(const TransponderList& list, std::int64_t position, const Po
         std::vector<std::int64_t> positions;
         for (const ListedSatellite& s : sats)
             positions.push_back(s.position);
+        positions.insert(positions.end(), list.otherPositions.begin(), list.otherPositions.end());
         std::sort(positions.begin(), positions.end(), [&](std::int64_t a, std::int64_t b) {
             const auto da = PositionDistance(a, position), db = PositionDistance(b, position);
             return da != db ? da < db : a > b;

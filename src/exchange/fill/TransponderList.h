@@ -39,6 +39,16 @@ struct ListedSatellite {
 
 struct TransponderList {
     std::vector<ListedSatellite> satellites;
+    // Read through a ListFilter: the positions of satellites passed over that name the nearest
+    // ones where none lies near a position asked for.
+    std::vector<std::int64_t> otherPositions;
+};
+
+// The satellites a reader keeps: those within 0.2 degrees (kSamePositionWithin) of a position
+// of `near`; of the others only the positions that are the two nearest to one of `near`. The
+// file is read through either way, and a fault anywhere in it is still a fault.
+struct ListFilter {
+    std::vector<std::int64_t> near;
 };
 
 // what() names the line and the fault: "line 7: transponder without symbol_rate"; a fault of
@@ -58,13 +68,16 @@ private:
 // satellites), and a bound on the memory a file from elsewhere takes.
 inline constexpr std::uint64_t kMaxListBytes = std::uint64_t{64} << 20;
 
-// Reads a whole list; the first fault (not XML, not a list, an attribute missing or not a
-// whole number, a DTD that declares entities, nesting deeper than any list's) throws
-// ListError: a list is used whole or not at all.
-TransponderList ReadTransponderList(std::span<const std::uint8_t> bytes);
+// Reads a whole list, or with `filter` the satellites it keeps; the first fault (not XML, not a
+// list, an attribute missing or not a whole number, a DTD that declares entities, nesting
+// deeper than any list's) throws ListError: a list is used whole or not at all.
+TransponderList ReadTransponderList(std::span<const std::uint8_t> bytes,
+                                    const ListFilter* filter = nullptr);
 
-// The same from a file; a file that cannot be read throws os::FileError, one larger than
-// kMaxListBytes ListError.
-TransponderList ReadTransponderListFile(os::FileSystem& fs, const std::string& path);
+// The same from a file, read as a stream a piece at a time: what it keeps is all the memory
+// it takes. A file that cannot be read throws os::FileError, one larger than kMaxListBytes
+// ListError.
+TransponderList ReadTransponderListFile(os::FileSystem& fs, const std::string& path,
+                                        const ListFilter* filter = nullptr);
 
 } // namespace vorlek::fill

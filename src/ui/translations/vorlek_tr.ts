@@ -137,6 +137,10 @@
         <translation>Transponder listesinden doldur…</translation>
     </message>
     <message>
+        <source>Refresh all from transponder list…</source>
+        <translation>Tümünü transponder listesinden yenile…</translation>
+    </message>
+    <message>
         <source>Channel list</source>
         <translation>Kanal listesi</translation>
     </message>
@@ -362,6 +366,53 @@
     </message>
 </context>
 <context>
+    <name>vorlek::ui::RefreshAllDialog</name>
+    <message>
+        <source>Refresh all satellites from a transponder list</source>
+        <translation>Tüm uyduları bir transponder listesinden yenile</translation>
+    </message>
+    <message>
+        <source>satellites.xml of a receiver or its tools</source>
+        <translation>bir alıcının ya da araçlarının satellites.xml dosyası</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>Gözat…</translation>
+    </message>
+    <message>
+        <source>Each satellite whose name carries its position (&quot;Türksat 42E&quot;) is refreshed from the list&apos;s satellite there: its channels the list still has stay in their rows under their names, the other rows take the list&apos;s channels as a fill chooses them. The others are left as they are.</source>
+        <translation>Adında konumu bulunan her uydu (&quot;Türksat 42E&quot;) listenin o konumdaki uydusundan yenilenir: listede hâlâ bulunan kanalları kendi satırlarında ve kendi adlarıyla kalır, diğer satırlara listenin kanalları doldurmadaki gibi seçilerek yazılır. Diğer uydular olduğu gibi bırakılır.</translation>
+    </message>
+    <message>
+        <source>Circular LNB: left sent as horizontal (18 V), right as vertical (13 V)</source>
+        <translation>Dairesel LNB: sol yatay (18 V), sağ dikey (13 V) olarak gönderilir</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Yenile</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>İptal</translation>
+    </message>
+    <message>
+        <source>Transponder list:</source>
+        <translation>Transponder listesi:</translation>
+    </message>
+    <message>
+        <source>Pick the transponder list.</source>
+        <translation>Transponder listesini seçin.</translation>
+    </message>
+    <message>
+        <source>Nothing would change.</source>
+        <translation>Hiçbir şey değişmez.</translation>
+    </message>
+    <message>
+        <source>Rows that would change: %1. Refresh writes them all at once.</source>
+        <translation>Değişecek satırlar: %1. Yenile hepsini tek seferde yazar.</translation>
+    </message>
+</context>
+<context>
     <name>vorlek::ui::MasterModel</name>
     <message>
         <source>Transponders</source>
@@ -393,6 +444,10 @@
     <message>
         <source>an empty transponder: sent as &quot;%1&quot;</source>
         <translation>boş bir transponder: &quot;%1&quot; olarak gönderilir</translation>
+    </message>
+    <message>
+        <source>named &quot;%1&quot;, but sent as %2</source>
+        <translation>adı &quot;%1&quot;, ama %2 olarak gönderilir</translation>
     </message>
     <message>
         <source>not in the polarisation list: sent as %1</source>
