@@ -5,13 +5,27 @@ file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 
-# `as` is "user" or "root"; root installs as an ordinary user through setpriv.
+# `as` is "user" or "root"; root installs as an ordinary user through setpriv. Where that user
+# cannot reach the build (one under /root, which only root may enter), it installs with the
+# one capability to read and pass through every folder, as the developer who owns the build
+# may: its real user stays root, which the system's access checks take, and it writes as
+# nobody, where nobody may write.
+set(as_user setpriv --reuid=65534 --regid=65534 --clear-groups)
+if(uid STREQUAL "0")
+    execute_process(COMMAND ${as_user} test -r "${BUILD}/cmake_install.cmake"
+                    RESULT_VARIABLE unreachable)
+    if(unreachable)
+        set(as_user setpriv --ruid=0 --euid=65534 --regid=65534 --clear-groups
+            --inh-caps=+dac_read_search --ambient-caps=+dac_read_search)
+    endif()
+endif()
+
 function(install_to prefix as)
     set(command ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${prefix}")
     if(as STREQUAL "user" AND uid STREQUAL "0")
         file(CHMOD "${SCRATCH}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
              GROUP_READ GROUP_WRITE GROUP_EXECUTE WORLD_READ WORLD_WRITE WORLD_EXECUTE)
-        list(PREPEND command setpriv --reuid=65534 --regid=65534 --clear-groups)
+        list(PREPEND command ${as_user})
         # The install lists what it wrote in the build folder.
         file(TOUCH "${BUILD}/install_manifest.txt")
         file(CHMOD "${BUILD}/install_manifest.txt" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ
@@ -36,6 +50,19 @@ function(expect_files prefix)
     endforeach()
 endfunction()
 
+# Where the build has one, vorlek-db hands fill and .xlsx to vorlek-db-full, installed in
+# libexec: the installed vorlek-db finds it there.
+function(expect_full_tool prefix)
+    if(NOT EXISTS "${BUILD}/bin/vorlek-db-full")
+        return()
+    endif()
+    execute_process(COMMAND "${prefix}/bin/vorlek-db" fill RESULT_VARIABLE rc
+                    OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 30)
+    if(NOT out MATCHES "^usage: vorlek-db fill ")
+        message(FATAL_ERROR "the installed vorlek-db does not reach vorlek-db-full: ${out}")
+    endif()
+endfunction()
+
 function(expect_entry entry exec)
     file(READ "${entry}" text)
     foreach(line "\nExec=${exec} %f\n" "\nIcon=org.digitalvorlek.Vorlek\n"
@@ -54,6 +81,7 @@ if(uid STREQUAL "0" AND NOT EXISTS /usr/bin/setpriv)
 else()
     install_to("${own}" user)
     expect_files("${own}")
+    expect_full_tool("${own}")
     file(SHA256 "${own}/bin/VorlekII.mdb" beside)
     file(SHA256 "${own}/share/vorlek/VorlekII.mdb" pristine)
     if(NOT beside STREQUAL pristine)

@@ -118,8 +118,9 @@ private slots:
         QVERIFY(!QFile::exists(backup)); // nothing changed, nothing copied
     }
 
-    // Copied, synced, named and its folder synced before the first byte of
-    // the file changes, the journal included.
+    // Copied, synced and named before the journal is begun, and its folder
+    // synced before the first byte of the file changes: the sync of the folder
+    // that makes the journal's entry durable makes the backup's too.
     void theBackupIsOnTheDiskBeforeTheFileChanges() {
         testing::MemoryFileSystem fs;
         jet::CreateDatabase(kPath, store::ChannelTables(true), fs);
@@ -140,9 +141,13 @@ private slots:
             if (backupSteps.empty() || backupSteps.back() != op->kind)
                 backupSteps.push_back(op->kind);
         }
-        QCOMPARE(backupSteps,
-                 (std::vector<FileOp::Kind>{FileOp::Create, FileOp::Write, FileOp::Sync,
-                                            FileOp::Rename, FileOp::SyncFolder}));
+        QCOMPARE(backupSteps, (std::vector<FileOp::Kind>{FileOp::Create, FileOp::Write,
+                                                         FileOp::Sync, FileOp::Rename}));
+        const auto firstWrite = std::find_if(firstOther, fs.log.end(), [](const FileOp& op) {
+            return op.path == kPath && op.kind == FileOp::Write;
+        });
+        QVERIFY(std::any_of(firstOther, firstWrite,
+                            [](const FileOp& op) { return op.kind == FileOp::SyncFolder; }));
         QCOMPARE(fs.Contents(kBackup), original);
         QVERIFY(fs.Contents(kPath) != original);
     }
@@ -168,7 +173,9 @@ private slots:
         fs.Put(kBackup, earlier);
         bool full = true;
         fs.beforeOp = [&](const FileOp& op) {
-            const bool ofBackup = IsBackupFile(op.kind == FileOp::Rename ? op.to : op.path);
+            // The one folder sync, the journal's, carries the backup's entry too.
+            const bool ofBackup = IsBackupFile(op.kind == FileOp::Rename ? op.to : op.path) ||
+                                  op.kind == FileOp::SyncFolder;
             if (full && ofBackup && op.kind == failing)
                 throw os::FileError(os::FileProblem::NoSpace, "full in the test");
         };
@@ -176,8 +183,11 @@ private slots:
         window.Open(kPath);
 
         QCOMPARE(ErrorOf([&] { PostSatelliteName(window, u"Yeni"); }),
-                 QStringLiteral("Cannot update.  Database or object is read-only. Its backup "
-                                "'VorlekII.mdb.bak' could not be written: the disk is full"));
+                 failing == FileOp::SyncFolder
+                     ? QStringLiteral("Disk or network error.") // as the journal's failures
+                     : QStringLiteral("Cannot update.  Database or object is read-only. Its "
+                                      "backup 'VorlekII.mdb.bak' could not be written: the "
+                                      "disk is full"));
         QCOMPARE(fs.Contents(kPath), original);
         const auto files = fs.Snapshot();
         QCOMPARE(files.size(), std::size_t{2}); // the file and a backup: no journal, no half copy

@@ -3,6 +3,7 @@
 #include "DefaultChannels.h"
 #include "jet/JetTestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -173,6 +174,50 @@ private slots:
         QCOMPARE(QString::fromStdString(r.err),
                  expected.replace("%db", db).replace("%csv", this->csv));
         QVERIFY(jettest::ReadAll(db) == before);
+    }
+
+    // A name near the system's limit (255 bytes) leaves no room for the journal's and the
+    // backup's names beside it: a change is refused with that reason, never called read-only,
+    // and nothing beside the file is left. A name with room enough changes as any other.
+    void aNameTooLongForItsJournalIsSaidSo_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("room for the backup's name") << 230 << true;
+        QTest::newRow("no room for the backup's name") << 245 << false;
+        QTest::newRow("no room for the journal's") << 250 << false;
+    }
+    void aNameTooLongForItsJournalIsSaidSo() {
+        QFETCH(int, length);
+        QFETCH(bool, changes);
+        QTemporaryDir folder{jettest::ScratchTemplate()};
+        const QString path = folder.filePath(QString(length - 4, 'k') + ".mdb");
+        QVERIFY(QFile::copy(db, path));
+        const QByteArray before = jettest::ReadAll(path);
+        const auto r = Tool({"set", path, "T_SatList", "ID=1", "Descr=Yeni"});
+        QCOMPARE(r.status, changes ? 0 : 1);
+        QCOMPARE(jettest::ReadAll(path) == before, !changes);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), changes ? 2 : 1);
+        if (changes)
+            return;
+        const std::string said = "Disk or network error.\nThe name of '" + path.toStdString() +
+                                 "' is too long to change the file";
+        QVERIFY2(r.err.starts_with(said), r.err.c_str());
+
+        // The engine alone, without a backup: the journal's name is the one too long.
+        auto file = jet::Database::Open(path.toStdString());
+        QVERIFY(!file->ReadOnly());
+        const jet::TableDef& table = file->Table("T_SatList");
+        const jet::Row row = file->ReadRows(table)[0];
+        auto after = row.values;
+        after[1] = Text(u"Yeni");
+        try {
+            file->UpdateRow(table, row, after);
+            QCOMPARE(length, 245); // "-journal" fits there, ".bak.new-..." does not
+        } catch (const jet::JetError& e) {
+            QCOMPARE(length, 250);
+            QVERIFY(e.Hint().starts_with("The name of '" + path.toStdString()));
+            QVERIFY(jettest::ReadAll(path) == before);
+        }
     }
 
     void setTakesWhatTheEditorTakes() {

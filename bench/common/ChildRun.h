@@ -1,5 +1,3 @@
-// A benchmark's child process: what it cost in time and memory, as `/usr/bin/time -v` counts
-// them (its maximum resident set is the same rusage figure).
 #pragma once
 
 #include <chrono>
@@ -12,6 +10,8 @@
 
 extern char** environ;
 
+// A program run as a child process, and what it cost: the benchmarks that compare whole
+// commands (ours beside another program's) measure them so.
 namespace bench {
 
 struct Child {
@@ -21,8 +21,10 @@ struct Child {
     int status = -1;
 };
 
-// Runs `argv` with standard output to `out`, and reports what it cost.
-inline Child Run(const std::vector<std::string>& argv, const std::string& out) {
+// Runs `argv` (looked up in PATH) with standard output to `out` and, when one is named,
+// standard error to `errors`, and reports what it cost.
+inline Child Run(const std::vector<std::string>& argv, const std::string& out,
+                 const std::string& errors = {}) {
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -30,6 +32,9 @@ inline Child Run(const std::vector<std::string>& argv, const std::string& out) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     Child c;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -41,12 +46,16 @@ inline Child Run(const std::vector<std::string>& argv, const std::string& out) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    c.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    c.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     c.peakKiB = usage.ru_maxrss;
     c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     posix_spawn_file_actions_destroy(&actions);
     return c;
+}
+
+inline bool HaveProgram(const char* name) {
+    return Run({"sh", "-c", std::string("command -v ") + name}, "/dev/null").status == 0;
 }
 
 } // namespace bench

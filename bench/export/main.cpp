@@ -12,6 +12,7 @@
 // --runs N  exports of each kind, alternating (default 3); the medians are compared
 // --dir DIR where the files go (default: the system's temporary folder)
 #include "../common/ChildRun.h"
+#include "../common/LargeTable.h"
 #include "Database.h"
 
 #include <algorithm>
@@ -26,50 +27,12 @@
 namespace jet = vorlek::jet;
 namespace fs = std::filesystem;
 
-using bench::Child;
-using bench::Run;
-
 namespace {
 
-constexpr const char* kTable = "Channels";
-
-jet::Column Field(const char* name, jet::ColumnType type, std::uint16_t length = 0) {
-    jet::Column c;
-    c.name = name;
-    c.type = type;
-    c.length = length;
-    c.compressed = type == jet::ColumnType::Text;
-    return c;
-}
-
-std::u16string Text(const std::string& ascii) {
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
-// A channel list as a large receiver keeps one: names, providers, tuning, a note with
-// Turkish letters (kept uncompressed), dates and prices.
-jet::NewTable ChannelTable(int rows) {
-    using T = jet::ColumnType;
-    jet::NewTable t{kTable,
-                    {Field("ID", T::Long), Field("SatID", T::Integer), Field("Name", T::Text, 120),
-                     Field("Provider", T::Text, 160), Field("Frequency", T::Long),
-                     Field("Polarisation", T::Long), Field("SymbolRate", T::Long),
-                     Field("Modulation", T::Text, 40), Field("Added", T::DateTime),
-                     Field("Price", T::Money), Field("Note", T::Text, 510),
-                     Field("Active", T::Boolean)},
-                    {}};
-    const char* modulations[] = {"DVB-S QPSK", "DVB-S2 8PSK", "DVB-S2 16APSK"};
-    for (int i = 0; i < rows; ++i) {
-        const std::string n = std::to_string(i);
-        t.rows.push_back(
-            {std::int64_t{i}, std::int64_t{i % 32 + 1}, Text("Channel " + n + " HD International"),
-             Text("Provider of channel " + n + " Ltd."), std::int64_t{10700 + i % 2050},
-             std::int64_t{i % 2}, std::int64_t{2000 + i % 43000}, Text(modulations[i % 3]),
-             40000.0 + i / 1000.0, std::int64_t{i} * 125,
-             u"Uydu kanalı " + Text(n) + u": Türkçe yayın, şifresiz, ağ ölçümü", i % 5 != 0});
-    }
-    return t;
-}
+constexpr const char* kTable = bench::kLargeTable;
+using bench::Child;
+using bench::HaveProgram;
+using bench::Run;
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -116,15 +79,11 @@ std::string MakeFile(const std::string& self, const fs::path& dir, int rows) {
     return path;
 }
 
-bool HaveProgram(const char* name) {
-    return Run({"sh", "-c", std::string("command -v ") + name}, "/dev/null").status == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--make") {
-        jet::CreateDatabase(argv[2], {ChannelTable(std::atoi(argv[3]))});
+        jet::CreateDatabase(argv[2], {bench::LargeTable(std::atoi(argv[3]))});
         return 0;
     }
     int rows = 200000;

@@ -1,5 +1,6 @@
 #include "Backup.h"
 
+#include "jet/FileErrors.h"
 #include "jet/Messages.h"
 
 namespace vorlek::store {
@@ -22,17 +23,23 @@ void RemoveUnfinishedCopies(os::FileSystem& fs, const std::string& backup) {
 
 } // namespace
 
-void MakeBackup(os::FileSystem& fs, const std::string& path) {
+void MakeBackup(os::FileSystem& fs, const std::string& path, os::FolderSync folderSync) {
     const std::string backup = BackupPath(path);
     RemoveUnfinishedCopies(fs, backup);
     try {
         const auto source = fs.Open(path, os::OpenMode::ReadOnly);
-        os::ReplaceFile(fs, backup, [&](os::File& copy, const std::string&) {
-            if (const auto permissions = source->Permissions())
-                copy.SetPermissions(*permissions);
-            os::CopyContents(*source, copy);
-        });
+        // The copy is synced before it takes the name, so the name never holds half a copy.
+        os::ReplaceFile(
+            fs, backup,
+            [&](os::File& copy, const std::string&) {
+                if (const auto permissions = source->Permissions())
+                    copy.SetPermissions(*permissions);
+                os::CopyContents(*source, copy);
+            },
+            folderSync);
     } catch (const os::FileError& e) {
+        if (e.Problem() == os::FileProblem::NameTooLong)
+            throw jet::AsJetError(e, {}, path);
         throw jet::JetError(std::string(jet::msg::kReadOnly) + " Its backup '" + backup +
                                 "' could not be written: " + e.Reason(),
                             e.what());
@@ -43,7 +50,10 @@ void BackUpBeforeFirstWrite(jet::Database& db, os::FileSystem& fs, const std::st
     db.SetBeforeFirstWrite([&fs, path, made = false]() mutable {
         if (made)
             return;
-        MakeBackup(fs, path);
+        // Its folder entry is synced with the journal's, which follows at once in the same
+        // folder, before the file's first byte changes (Database::SetBeforeFirstWrite): one
+        // sync of the folder where there were two, and of the costlier kind.
+        MakeBackup(fs, path, os::FolderSync::ByCaller);
         made = true;
     });
 }

@@ -57,7 +57,9 @@ public:
 
     void SetWarningHandler(WarningHandler handler) { warn_ = std::move(handler); }
     // Runs in each transaction that changes pages, under the exclusive lock, before anything is
-    // written; a throw refuses the update with the file unchanged.
+    // written; a throw refuses the update with the file unchanged. The file's folder is synced
+    // after it (with the journal's entry) and before the file's first byte changes, so a file
+    // the hook puts beside it needs no folder sync of its own.
     void SetBeforeFirstWrite(std::function<void()> hook) { beforeFirstWrite_ = std::move(hook); }
 
 private:

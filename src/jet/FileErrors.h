@@ -18,6 +18,10 @@ inline JetError AsJetError(const os::FileError& e, const std::string& where = {}
     std::string detail = where.empty() ? std::string(e.what()) : where + ": " + e.what();
     if (e.Problem() == os::FileProblem::Denied)
         return JetError(msg::kReadOnly, std::move(detail));
+    // Not read-only: the file may be written, only the names beside it cannot be made.
+    if (e.Problem() == os::FileProblem::NameTooLong)
+        return JetError(msg::kDiskError, std::move(detail), std::nullopt,
+                        msg::NameTooLong(database.empty() ? e.Path() : database));
     std::optional<FileCause> cause;
     if (e.Problem() == os::FileProblem::NoSpace)
         cause = FileCause{e.Problem(), database.empty() ? e.Path() : database};

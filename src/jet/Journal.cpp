@@ -130,8 +130,9 @@ JournalWriter::JournalWriter(PageFile& file, std::uint64_t previousSize,
         journal_ = fs.Open(path_, os::OpenMode::CreateNew);
     } catch (const os::FileError& e) {
         // The folder, not the disk: the file cannot be written safely, so not at all.
-        const bool full =
-            e.Problem() == os::FileProblem::NoSpace || e.Problem() == os::FileProblem::Other;
+        const bool full = e.Problem() == os::FileProblem::NoSpace ||
+                          e.Problem() == os::FileProblem::NameTooLong ||
+                          e.Problem() == os::FileProblem::Other;
         throw full ? AsJetError(e, {}, file.Path()) : JetError(msg::kReadOnly, e.what());
     }
     try {

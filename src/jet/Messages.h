@@ -105,6 +105,14 @@ inline const char* const kTooManyFields = "Too many fields defined.";
 inline const char* const kTooManyTables = "Too many tables for a new database.";
 inline const char* const kDatabaseTooLarge = "The new database would be too large.";
 
+// A file whose name leaves no room for the names of those written beside it as it changes.
+inline std::string NameTooLong(const std::string& database) {
+    return "The name of '" + database +
+           "' is too long to change the file: its journal and its backup, written beside it, "
+           "take a name some 20 bytes longer, past the longest the system allows (255 bytes on "
+           "most disks); rename it shorter.";
+}
+
 // Warnings: the work is done, something after it is not.
 inline std::string JournalNotRemoved(const std::string& why) {
     return "The change was saved, but its journal file could not be removed (" + why +

@@ -24,6 +24,8 @@ std::string FileError::Reason() const {
         return "not a file";
     case FileProblem::Folder:
         return "a folder";
+    case FileProblem::NameTooLong:
+        return "the name is too long";
     case FileProblem::Other:
         break;
     }
@@ -46,7 +48,8 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFileUpTo(FileSystem& fs, const
 }
 
 void ReplaceFile(FileSystem& fs, const std::string& path,
-                 const std::function<void(File& file, const std::string& filePath)>& write) {
+                 const std::function<void(File& file, const std::string& filePath)>& write,
+                 FolderSync folderSync) {
     auto [file, temporary] = fs.CreateBeside(path);
     try {
         write(*file, temporary);
@@ -62,7 +65,8 @@ void ReplaceFile(FileSystem& fs, const std::string& path,
         }
         throw;
     }
-    fs.SyncFolderOf(path);
+    if (folderSync == FolderSync::Now)
+        fs.SyncFolderOf(path);
 }
 
 bool RetryUntil(std::chrono::milliseconds wait, const std::function<bool()>& attempt) {

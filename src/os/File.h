@@ -16,7 +16,16 @@
 namespace vorlek::os {
 
 // Why an operation failed, in the terms its callers decide by.
-enum class FileProblem { NotFound, AlreadyExists, Denied, NoSpace, NotAFile, Folder, Other };
+enum class FileProblem {
+    NotFound,
+    AlreadyExists,
+    Denied,
+    NoSpace,
+    NotAFile,
+    Folder,
+    NameTooLong, // past the system's limit for one name (NAME_MAX)
+    Other
+};
 
 // what() is for developers: the operation, the path and the system's reason. Path() is the
 // file the operation was on, when known.
@@ -116,11 +125,16 @@ std::vector<std::uint8_t> ReadWholeFile(FileSystem& fs, const std::string& path)
 std::optional<std::vector<std::uint8_t>> ReadWholeFileUpTo(FileSystem& fs, const std::string& path,
                                                            std::uint64_t maxBytes);
 
+// Whether ReplaceFile syncs the folder once the new file has its name, or leaves that to a sync
+// of the same folder that the caller makes next anyway.
+enum class FolderSync { Now, ByCaller };
+
 // Writes `path` whole or not at all: `write` fills a new, empty file beside it (open, and by its
 // path for writers that open files themselves); that file is synced and then takes the name, so
 // a failure part-way leaves whatever was there. The new file is removed on every failure.
 void ReplaceFile(FileSystem& fs, const std::string& path,
-                 const std::function<void(File& file, const std::string& filePath)>& write);
+                 const std::function<void(File& file, const std::string& filePath)>& write,
+                 FolderSync folderSync = FolderSync::Now);
 
 // Writes all of `from` into `to` from its start, a piece at a time.
 void CopyContents(File& from, File& to);

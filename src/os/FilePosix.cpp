@@ -34,6 +34,8 @@ FileProblem ProblemOf(int error) {
         return FileProblem::NoSpace;
     case EISDIR:
         return FileProblem::Folder;
+    case ENAMETOOLONG:
+        return FileProblem::NameTooLong;
     default:
         return FileProblem::Other;
     }

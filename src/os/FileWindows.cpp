@@ -42,6 +42,8 @@ FileProblem ProblemOf(DWORD error) {
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_FILE_TOO_LARGE:
         return FileProblem::NoSpace;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return FileProblem::NameTooLong;
     default:
         return FileProblem::Other;
     }

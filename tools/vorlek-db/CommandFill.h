@@ -6,11 +6,15 @@
 #include "Commands.h"
 
 #include <array>
+#include <string>
 
 namespace vorlek::db {
 
 inline const char* const kFillSynopsis =
     "fill [--dry-run] [--circular] FILE SATID LIST.xml POSITION [PICK...]";
+
+// What fill does, for the help.
+std::string FillDescription();
 
 int RunFill(const Args& args, std::ostream& out, std::ostream& err, os::FileSystem& fs);
 

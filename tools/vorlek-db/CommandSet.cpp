@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <ostream>
 #include <set>
+#include <span>
 
 namespace vorlek::db {
 
@@ -75,6 +77,33 @@ bool Matches(const jet::Row& row, const std::vector<Assignment>& key) {
                        [&](const Assignment& a) { return row.values[a.column] == a.value; });
 }
 
+// The row the key names, read as `export` reads: a page at a time, so a table of any size
+// costs the memory of one page. A channel table's key must name one row only, so its scan
+// goes on to the end; elsewhere the first match is the row, and the scan stops there.
+jet::Row FindRow(const jet::Database& db, const jet::TableDef& table,
+                 const std::vector<Assignment>& key, bool unique, const std::string& keyText) {
+    struct Found {};
+    std::optional<jet::Row> match;
+    try {
+        db.ScanRows(table, [&](std::span<jet::Row> rows) {
+            for (jet::Row& row : rows) {
+                if (!Matches(row, key))
+                    continue;
+                if (match)
+                    throw jet::JetError("More than one row of '" + table.name + "' has the key " +
+                                        keyText + "; set changes one row only.");
+                match = std::move(row);
+                if (!unique)
+                    throw Found{};
+            }
+        });
+    } catch (const Found&) {
+    }
+    if (!match)
+        throw jet::JetError("No row of '" + table.name + "' has the key " + keyText + ".");
+    return std::move(*match);
+}
+
 } // namespace
 
 int RunSet(const Args& args, std::ostream&, std::ostream& err, os::FileSystem& fs) {
@@ -96,20 +125,11 @@ int RunSet(const Args& args, std::ostream&, std::ostream& err, os::FileSystem& f
     const std::vector<Assignment> key = ParseKey(table, args[2]);
     if (rules)
         RequireWholeKey(*rules, key);
-    const auto rows = db->ReadRows(table);
-    const auto match = std::find_if(rows.begin(), rows.end(),
-                                    [&](const jet::Row& row) { return Matches(row, key); });
-    if (match == rows.end())
-        throw jet::JetError("No row of '" + table.name + "' has the key " + args[2] + ".");
-    if (rules &&
-        std::any_of(match + 1, rows.end(), [&](const jet::Row& row) { return Matches(row, key); }))
-        throw jet::JetError("More than one row of '" + table.name + "' has the key " + args[2] +
-                            "; set changes one row only.");
-
+    const jet::Row match = FindRow(*db, table, key, rules != nullptr, args[2]);
     const std::set<std::int64_t> polarisations = rules && store::HasPolarisation(*rules)
                                                      ? store::PolarisationIds(*db)
                                                      : std::set<std::int64_t>{};
-    std::vector<jet::Value> after = match->values;
+    std::vector<jet::Value> after = match.values;
     std::vector<std::string> refusals;
     std::set<std::size_t> named;
     for (std::size_t i = 3; i < args.size(); ++i) {
@@ -121,7 +141,7 @@ int RunSet(const Args& args, std::ostream&, std::ostream& err, os::FileSystem& f
         }
         const store::FieldRule* rule = rules ? store::FindField(*rules, a.field) : nullptr;
         // As in the editor, only a change is judged; a key never changes.
-        if (rule && (rule->key || a.value != match->values[a.column])) {
+        if (rule && (rule->key || a.value != match.values[a.column])) {
             if (auto why = store::RefusalOf(*rule, a.value, polarisations))
                 refusals.push_back(std::move(*why));
         }
@@ -133,7 +153,7 @@ int RunSet(const Args& args, std::ostream&, std::ostream& err, os::FileSystem& f
         err << "vorlek-db: nothing was written\n";
         return 1;
     }
-    db->UpdateRow(table, *match, after);
+    db->UpdateRow(table, match, after);
     return 0;
 }
 
