@@ -24,11 +24,15 @@ void RemoveUnfinishedCopies(os::FileSystem& fs, const std::string& backup) {
 } // namespace
 
 void MakeBackup(os::FileSystem& fs, const std::string& path, os::FolderSync folderSync) {
-    const std::string backup = BackupPath(path);
+    // Beside the real file, as its journal is, when it is opened through a link. The copy is
+    // made under a new name (never through a link) and synced before it is renamed over the
+    // backup's, so a link in the backup's place is replaced, never followed, and the name never
+    // holds half a copy.
+    const std::string real = fs.RealPath(path);
+    const std::string backup = BackupPath(real);
     RemoveUnfinishedCopies(fs, backup);
     try {
-        const auto source = fs.Open(path, os::OpenMode::ReadOnly);
-        // The copy is synced before it takes the name, so the name never holds half a copy.
+        const auto source = fs.Open(real, os::OpenMode::ReadOnly);
         os::ReplaceFile(
             fs, backup,
             [&](os::File& copy, const std::string&) {

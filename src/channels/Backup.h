@@ -10,11 +10,11 @@ namespace vorlek::store {
 
 std::string BackupPath(const std::string& path);
 
-// Copies the file whole to BackupPath(path), replacing it only once the copy is complete and
-// synced (the folder synced after, or by the caller's next sync of it), with the file's
-// permissions. Called under the file's exclusive lock, it first removes the unfinished copies of
-// runs killed while copying. Throws JetError with Jet's read-only text and the system's reason;
-// the file itself is never touched.
+// Copies the file whole to BackupPath of the real file `path` names (links resolved), replacing it
+// only once the copy is complete and synced (the folder synced after, or by the caller's next sync
+// of it), with the file's permissions. Called under the file's exclusive lock, it first removes
+// the unfinished copies of runs killed while copying. Throws JetError with Jet's read-only text and
+// the system's reason; the file itself is never touched.
 void MakeBackup(os::FileSystem& fs, const std::string& path,
                 os::FolderSync folderSync = os::FolderSync::Now);
 

@@ -3,6 +3,7 @@
 #include "Catalog.h"
 #include "FileLock.h"
 #include "Header.h"
+#include "Journal.h"
 #include "Messages.h"
 #include "PageFile.h"
 #include "PageTransaction.h"
@@ -39,10 +40,10 @@ Database::Database() = default;
 Database::~Database() = default;
 
 std::unique_ptr<Database> Database::Open(const std::string& path, os::FileSystem& fs,
-                                         WarningHandler warn) {
+                                         WarningHandler warn, bool readOnly) {
     std::unique_ptr<Database> db(new Database());
     db->warn_ = std::move(warn);
-    db->file_ = std::make_unique<PageFile>(path, fs);
+    db->file_ = std::make_unique<PageFile>(path, fs, readOnly);
     PageFile& file = *db->file_;
     Guard(file, [&] {
         const ReadLock lock(file, db->warn_);
@@ -55,7 +56,18 @@ std::unique_ptr<Database> Database::Open(const std::string& path, os::FileSystem
 }
 
 bool Database::ReadOnly() const {
-    return file_->ReadOnly() || !file_->FileSystem().FolderOfIsWritable(file_->Path());
+    if (file_->ReadOnly() || !file_->FileSystem().FolderOfIsWritable(file_->Path()))
+        return true;
+    // A journal of another database (or what is no journal) in its journal's place refuses
+    // every write until it is moved away.
+    if (!JournalPresent(*file_))
+        return false;
+    try {
+        const auto kind = FindJournal(*file_).kind;
+        return kind == FoundJournal::kForeign || kind == FoundJournal::kNotAFile;
+    } catch (const std::exception&) {
+        return false; // the write that follows says what is wrong
+    }
 }
 
 std::vector<std::string> Database::UserTables() const {
@@ -129,7 +141,8 @@ void Database::UpdateRows(const std::vector<RowChange>& changes) {
     for (const RowChange& c : changes)
         if (!c.table)
             throw JetError(msg::kChangeWithoutTable);
-    if (ReadOnly())
+    // (A journal of another database lying beside the file is refused under the write lock.)
+    if (file_->ReadOnly() || !file_->FileSystem().FolderOfIsWritable(file_->Path()))
         throw JetError(msg::kReadOnly, file_->ReadOnly()
                                            ? "the file '" + file_->Path() + "' cannot be written"
                                            : "the folder of '" + file_->Path() +

@@ -24,11 +24,13 @@ struct Catalog;
 class Database {
 public:
     // Throws JetError with Jet's own message for a missing, locked, foreign or protected file.
-    // A journal left by a crashed writer is rolled back first (when the file can be written).
-    // `warn` is the warning handler from the start, for what that rollback leaves to say.
+    // A journal left by a crashed writer is rolled back first (when the file can be written;
+    // else the file is read through it, and `warn` told so once). `warn` is the warning handler
+    // from the start, for what that rollback leaves to say. `readOnly` opens the file for
+    // reading alone, as for a user who may not write it.
     static std::unique_ptr<Database> Open(const std::string& path,
                                           os::FileSystem& fs = os::SystemFileSystem(),
-                                          WarningHandler warn = {});
+                                          WarningHandler warn = {}, bool readOnly = false);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -52,7 +54,8 @@ public:
     void UpdateRows(const std::vector<RowChange>& changes);
     void UpdateRow(const TableDef& table, const Row& before, const std::vector<Value>& after);
 
-    // Writable means the file and its folder, where the journal is written.
+    // Writable means the file and its folder, where the journal is written, and no journal of
+    // another database (or what is no journal) in its journal's place.
     bool ReadOnly() const;
 
     void SetWarningHandler(WarningHandler handler) { warn_ = std::move(handler); }

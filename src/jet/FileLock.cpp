@@ -27,7 +27,9 @@ void Release(PageFile& file) noexcept {
 WriteLock::WriteLock(PageFile& file, const WarningHandler& warn) : file_(file) {
     Take(file_, os::LockMode::Exclusive, msg::kLocked);
     try {
-        RecoverFromJournal(file_, warn);
+        const auto kind = RecoverFromJournal(file_, warn);
+        if (kind == FoundJournal::kForeign || kind == FoundJournal::kNotAFile)
+            RefuseWriteBeside(file_, FindJournal(file_));
     } catch (...) {
         Release(file_);
         throw;
@@ -40,21 +42,34 @@ WriteLock::~WriteLock() {
 
 ReadLock::ReadLock(PageFile& file, const WarningHandler& warn) : file_(file) {
     Take(file_, os::LockMode::Shared, msg::kReadLocked);
-    if (file_.ReadOnly() || !JournalPresent(file_))
+    if (!JournalPresent(file_))
         return;
-    // Released rather than converted: two readers converting at once would wait on each other.
-    Release(file_);
     try {
-        Take(file_, os::LockMode::Exclusive, msg::kReadLocked);
-        RecoverFromJournal(file_, warn);
-        Take(file_, os::LockMode::Shared, msg::kReadLocked); // from exclusive: never waits
+        if (!file_.ReadOnly()) {
+            // Released rather than converted: two readers converting at once would wait on
+            // each other.
+            Release(file_);
+            if (file_.Lock(os::LockMode::Exclusive)) {
+                const auto kind = RecoverFromJournal(file_, warn);
+                Take(file_, os::LockMode::Shared, msg::kReadLocked); // from exclusive: never waits
+                if (kind == FoundJournal::kOwn)
+                    return; // rolled back, even where the journal could not be removed
+            } else {
+                // Other readers stay: the journal is a crashed writer's still (a working one
+                // holds the exclusive lock), read through as a reader that may not write would.
+                Take(file_, os::LockMode::Shared, msg::kReadLocked);
+            }
+        }
+        ReadThroughJournal(file_, warn);
     } catch (...) {
+        file_.ClearOverlay();
         Release(file_);
         throw;
     }
 }
 
 ReadLock::~ReadLock() {
+    file_.ClearOverlay();
     Release(file_);
 }
 

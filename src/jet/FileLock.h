@@ -7,7 +7,8 @@
 namespace vorlek::jet {
 
 // The exclusive lock of a writer, after a journal left by a crashed one was rolled back.
-// Throws JetError "currently locked" when another program holds the file past the wait.
+// Throws JetError "currently locked" when another program holds the file past the wait, and
+// Jet's read-only text when a journal of another database (or no journal) lies in its place.
 class WriteLock {
 public:
     WriteLock(PageFile& file, const WarningHandler& warn);
@@ -21,7 +22,9 @@ private:
 
 // The shared lock of a reader, so that it never sees a transaction half done. A journal seen
 // under it was left by a crashed writer (a working one holds the exclusive lock): it is rolled
-// back under the exclusive lock first, when the file can be written.
+// back under the exclusive lock first, when the file can be written; where it cannot be (a
+// file opened for reading, or other readers keep the exclusive lock away), the file is read
+// through the journal, as the rollback would leave it, for as long as the lock is held.
 class ReadLock {
 public:
     ReadLock(PageFile& file, const WarningHandler& warn);

@@ -259,16 +259,33 @@ inline constexpr std::size_t kHeaderSize = 512; // bytes of the header
 inline constexpr std::size_t kMagic = 0;        // 8 bytes: kMagicText
 inline constexpr std::uint8_t kMagicText[8] = {'V', 'o', 'r', 'l', 'e', 'k', 'J', 'n'};
 inline constexpr std::size_t kVersion = 8;        // 4 bytes: kVersionValue
-inline constexpr std::uint32_t kVersionValue = 1; // this version of the format
-inline constexpr std::size_t kPageSizeAt = 12;    // 4 bytes: the database's page size
-inline constexpr std::size_t kPreviousSize = 16;  // 8 bytes: the database's size before the change
-inline constexpr std::size_t kPageCount = 24;     // 4 bytes: records that follow
-inline constexpr std::size_t kChecksum = 28;      // 4 bytes: CRC-32 of the bytes before it
+inline constexpr std::uint32_t kVersionValue = 2; // this version of the format: it names its file
+inline constexpr std::uint32_t kVersionWithoutIdentity = 1; // the previous one, applied as before
+inline constexpr std::size_t kPageSizeAt = 12;              // 4 bytes: the database's page size
+inline constexpr std::size_t kPreviousSize = 16; // 8 bytes: the database's size before the change
+inline constexpr std::size_t kPageCount = 24;    // 4 bytes: records that follow
+inline constexpr std::size_t kChecksum = 28;     // 4 bytes: CRC-32 of the bytes before it (version
+                                                 // 2: of the whole header but these 4 bytes)
+// Version 2: what the database it was written for is, by its content first (see Journal.h).
+inline constexpr std::size_t kSizeAfter = 32;     // 8 bytes: the database's size after the change
+inline constexpr std::size_t kDiskVolume = 40;    // 8 bytes: device / volume serial (a hint only)
+inline constexpr std::size_t kDiskFile = 48;      // 8 bytes: inode / file index (a hint only)
+inline constexpr std::size_t kSampleCount = 56;   // 4 bytes: untouched pages sampled, at most 8
+inline constexpr std::size_t kSamples = 60;       // per sample 4 bytes page number, 4 bytes CRC-32
+inline constexpr std::size_t kMaxSamples = 8;     //   of the page as stored
 inline constexpr std::size_t kRecordPage = 0;     // 4 bytes: the page's number
 inline constexpr std::size_t kRecordChecksum = 4; // 4 bytes: CRC-32 of number and bytes, seeded
-                                                  // with the header's checksum
-inline constexpr std::size_t kRecordBytes = 8;    // the page as stored in the database
+                                                  // with the header's checksum (version 2: of
+                                                  // number, sector checksums and bytes)
+inline constexpr std::size_t kSectorSize = 512;   // version 2: the page after the change, per
+inline constexpr std::size_t kRecordAfter = 8;    // sector 4 bytes CRC-32 (8 sectors)
+inline constexpr std::size_t kSectorsPerPage = kPageSize / kSectorSize;
+inline constexpr std::size_t kRecordBytes =
+    kRecordAfter + 4 * kSectorsPerPage; // the page as
+                                        // stored in the database, before the change
 inline constexpr std::size_t kRecordSize = kRecordBytes + kPageSize; // bytes of a record
+inline constexpr std::size_t kRecordBytesWithoutIdentity = 8;        // version 1's records
+inline constexpr std::size_t kRecordSizeWithoutIdentity = kRecordBytesWithoutIdentity + kPageSize;
 } // namespace journal
 
 } // namespace vorlek::jet

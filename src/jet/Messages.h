@@ -113,6 +113,28 @@ inline std::string NameTooLong(const std::string& database) {
            "most disks); rename it shorter.";
 }
 
+// Beside a journal. The sentence after Jet's read-only text when a write is refused.
+inline std::string ForeignJournal(const std::string& journal, const std::string& database) {
+    return "A journal of another database lies beside it: move " + journal +
+           " away, or put its own database back beside it under the name " + database + ".";
+}
+inline std::string NotAJournal(const std::string& journal) {
+    return "Something that is not a journal (a link, a folder) lies where its journal goes: "
+           "move " +
+           journal + " away.";
+}
+// After Jet's text for a file it cannot open, when a reader cannot read the journal it needs.
+inline std::string JournalUnreadable(const std::string& journal) {
+    return "A change to it was interrupted, and its journal " + journal +
+           " cannot be read; open it once with a program that may write it and its folder.";
+}
+// Said once to a reader that cannot roll an interrupted change back.
+inline std::string ReadThroughJournal(const std::string& path) {
+    return "A change to '" + path +
+           "' was interrupted; it is read as it was before that change, and needs a program "
+           "that may write it and its folder to be put right.";
+}
+
 // Warnings: the work is done, something after it is not.
 inline std::string JournalNotRemoved(const std::string& why) {
     return "The change was saved, but its journal file could not be removed (" + why +

@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace vorlek::jet {
 
@@ -21,9 +23,11 @@ inline constexpr std::chrono::milliseconds kLockWait{2000};
 
 class PageFile final : public PageSource {
 public:
-    // Read and write, or read only when the file cannot be written. `path` is made absolute
-    // for the messages. Throws JetError (missing, unopenable).
-    explicit PageFile(const std::string& path, os::FileSystem& fs = os::SystemFileSystem());
+    // Read and write, or read only when the file cannot be written; `readOnly` opens it for
+    // reading alone in any case. `path` is resolved to the real file (links followed), so that
+    // its journal lies beside it. Throws JetError (missing, unopenable).
+    explicit PageFile(const std::string& path, os::FileSystem& fs = os::SystemFileSystem(),
+                      bool readOnly = false);
     // A file opened (or created) already, under the name `path`.
     PageFile(std::unique_ptr<os::File> file, std::string path, os::FileSystem& fs);
     ~PageFile();
@@ -47,8 +51,17 @@ public:
     Bytes ReadHead() const;
     void Write(std::uint32_t page, const Bytes& plain);
     void WriteRaw(std::uint32_t page, const Bytes& bytes);
+    // The bytes of `plain` as the file stores them at `page` (encrypted where it is).
+    Bytes Stored(std::uint32_t page, Bytes plain) const;
     void Sync();
     void Truncate(std::uint64_t size);
+
+    // Reading through a journal: these pages (as stored) in place of the file's, and `size`
+    // as its length, until ClearOverlay. Writing meanwhile is refused.
+    void SetOverlay(std::map<std::uint32_t, Bytes> pages, std::uint64_t size);
+    void ClearOverlay();
+    // True the first time only: for a note said once per opening.
+    bool FirstNote() { return !std::exchange(noted_, true); }
     std::optional<std::uint32_t> Permissions() const { return file_->Permissions(); }
 
     // False when another program's conflicting lock outlasted `wait`.
@@ -62,6 +75,9 @@ private:
     std::string path_;
     bool readOnly_ = false;
     std::uint32_t dbKey_ = 0;
+    std::optional<std::map<std::uint32_t, Bytes>> overlay_;
+    std::uint64_t overlaySize_ = 0;
+    bool noted_ = false;
 };
 
 } // namespace vorlek::jet

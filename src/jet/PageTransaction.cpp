@@ -79,13 +79,16 @@ void PageTransaction::Commit(const std::function<void()>& beforeFirstWrite,
     if (file_.ReadOnly())
         throw JetError(msg::kReadOnly);
     std::vector<JournalPage> before;
-    for (const auto& s : staged_)
+    std::uint64_t sizeAfter = size_;
+    for (const auto& s : staged_) {
         if (s.page < firstNew_)
-            before.push_back({s.page, file_.ReadRaw(s.page)});
+            before.push_back({s.page, file_.ReadRaw(s.page), file_.Stored(s.page, s.bytes), {}});
+        sizeAfter = std::max(sizeAfter, (std::uint64_t{s.page} + 1) * kPageSize);
+    }
     // Where a copy of the whole file can be made before its first change.
     if (beforeFirstWrite)
         beforeFirstWrite();
-    JournalWriter journal(file_, size_, before);
+    JournalWriter journal(file_, size_, sizeAfter, before);
     try {
         WritePhases();
         journal.Retire();

@@ -88,7 +88,7 @@ CreateNumberedBeside(FileSystem& fs, const std::string& path, unsigned long proc
         const std::string name =
             path + ".new-" + std::to_string(processId) + "-" + std::to_string(counter++);
         try {
-            return {fs.Open(name, OpenMode::CreateNew), name};
+            return {fs.OpenOwn(name, OpenMode::CreateNew), name};
         } catch (const FileError& e) {
             if (e.Problem() != FileProblem::AlreadyExists || attempt >= 100)
                 throw;

@@ -96,6 +96,13 @@ public:
     virtual ~FileSystem() = default;
     // Paths are UTF-8.
     virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode) = 0;
+    // The same, but only where `path` is a regular file of its own: never through a symbolic
+    // link (on Windows any reparse point), nor a file with a second name (a hard link), which
+    // are refused with NotAFile. For the files named after a database (its journal, its
+    // backup), which a link must never send to another file. A seam without links opens.
+    virtual std::unique_ptr<File> OpenOwn(const std::string& path, OpenMode mode) {
+        return Open(path, mode);
+    }
     // A new file beside `path` (same folder) with a name of its own; returns it and its path.
     virtual std::pair<std::unique_ptr<File>, std::string> CreateBeside(const std::string& path) = 0;
     virtual void Remove(const std::string& path) = 0;
@@ -108,6 +115,10 @@ public:
     virtual bool FolderOfIsWritable(const std::string& path) = 0;
     virtual PathKind Kind(const std::string& path) = 0;
     virtual std::string Absolute(const std::string& path) = 0;
+    // The file `path` names with every link resolved (realpath; on Windows the handle's final
+    // path), absolute: where the files named after it (journal, backup) belong. Absolute(path)
+    // where it cannot be resolved (no such file).
+    virtual std::string RealPath(const std::string& path) { return Absolute(path); }
     // The stamp of the file at `path`; nullopt when there is none to tell (no such file, or a
     // system without one), which callers take as a change.
     virtual std::optional<FileStamp> Stamp(const std::string& /*path*/) { return std::nullopt; }

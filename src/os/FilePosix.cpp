@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -163,14 +164,18 @@ private:
     std::string path_;
 };
 
-int OpenFd(const std::string& path, OpenMode mode) {
+// `own`: the path itself must be the regular file, with no other name: O_NOFOLLOW refuses a
+// symbolic link as the last part (ELOOP), and fstat on what was opened checks the rest.
+int OpenFd(const std::string& path, OpenMode mode, bool own = false) {
     const int flags = mode == OpenMode::ReadOnly    ? O_RDONLY
                       : mode == OpenMode::ReadWrite ? O_RDWR
                                                     : O_RDWR | O_CREAT | O_EXCL;
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | (own ? O_NOFOLLOW : 0), 0666);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && own && errno == ELOOP)
+        throw FileError(FileProblem::NotAFile, "open '" + path + "': a symbolic link", {}, path);
     if (fd < 0)
         Fail("open", path);
     struct stat st {};
@@ -180,6 +185,11 @@ int OpenFd(const std::string& path, OpenMode mode) {
             throw FileError(FileProblem::Folder, "open '" + path + "': a folder", {}, path);
         throw FileError(FileProblem::NotAFile, "open '" + path + "': not a regular file", {}, path);
     }
+    if (own && st.st_nlink > 1) {
+        ::close(fd);
+        throw FileError(FileProblem::NotAFile,
+                        "open '" + path + "': a file with another name (a hard link)", {}, path);
+    }
     return fd;
 }
 
@@ -187,6 +197,10 @@ class PosixFileSystem final : public FileSystem {
 public:
     std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override {
         return std::make_unique<PosixFile>(OpenFd(path, mode), path);
+    }
+
+    std::unique_ptr<File> OpenOwn(const std::string& path, OpenMode mode) override {
+        return std::make_unique<PosixFile>(OpenFd(path, mode, true), path);
     }
 
     std::pair<std::unique_ptr<File>, std::string> CreateBeside(const std::string& path) override {
@@ -278,6 +292,15 @@ public:
         std::error_code ec;
         const auto abs = std::filesystem::absolute(path, ec);
         return ec ? path : abs.lexically_normal().string();
+    }
+
+    std::string RealPath(const std::string& path) override {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (!real)
+            return Absolute(path);
+        std::string resolved(real);
+        std::free(real);
+        return resolved;
     }
 };
 

@@ -16,7 +16,8 @@ namespace vorlek::os {
 bool RetryUntil(std::chrono::milliseconds wait, const std::function<bool()>& attempt);
 
 // A new file named after `path` with `processId` and a counter, so that two programs making
-// one at once never meet; another name is tried while one is taken.
+// one at once never meet; another name is tried while one is taken (a link under the name is
+// one taken, never followed).
 std::pair<std::unique_ptr<File>, std::string>
 CreateNumberedBeside(FileSystem& fs, const std::string& path, unsigned long processId);
 

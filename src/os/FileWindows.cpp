@@ -254,16 +254,19 @@ bool IsFolder(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-HANDLE OpenHandle(const std::string& path, OpenMode mode) {
+// `own`: the path itself must be the regular file, with no other name. A reparse point (a
+// symbolic link, a junction, a mount point) is opened as itself rather than followed
+// (FILE_FLAG_OPEN_REPARSE_POINT), and then refused by its attribute, as is a second name.
+HANDLE OpenHandle(const std::string& path, OpenMode mode, bool own = false) {
     const std::wstring name = SystemPath(path);
     const DWORD access = mode == OpenMode::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     const DWORD disposition = mode == OpenMode::CreateNew ? CREATE_NEW : OPEN_EXISTING;
     // Other programs may read and write the file meanwhile, as Jet lets them ("Share Deny
     // None"), and rename or remove it, as on other systems. The handle is not inherited by
     // programs this one starts.
-    const HANDLE handle =
-        ::CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(
+        name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        disposition, FILE_ATTRIBUTE_NORMAL | (own ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // Windows refuses to open a folder as a file with "access denied".
@@ -276,7 +279,55 @@ HANDLE OpenHandle(const std::string& path, OpenMode mode) {
         ::CloseHandle(handle);
         throw FileError(FileProblem::NotAFile, "open '" + path + "': not a regular file", {}, path);
     }
+    if (own) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(handle, &info)) {
+            const DWORD error = ::GetLastError();
+            ::CloseHandle(handle);
+            Fail("open", path, error);
+        }
+        const char* refused = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                                  ? "a reparse point (a link)"
+                              : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? "a folder"
+                              : info.nNumberOfLinks > 1 ? "a file with another name (a hard link)"
+                                                        : nullptr;
+        if (refused) {
+            ::CloseHandle(handle);
+            throw FileError(FileProblem::NotAFile, "open '" + path + "': " + refused, {}, path);
+        }
+    }
     return handle;
+}
+
+// The handle's final path (links resolved) in the form users know: without "\\?\" where the
+// path is short enough for the short form, "\\server\share" for "\\?\UNC\server\share".
+std::optional<std::wstring> FinalPath(const std::wstring& name) {
+    const HANDLE handle = ::CreateFileW(
+        name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::wstring resolved(MAX_PATH, L'\0');
+    DWORD n = 0;
+    for (;;) {
+        n = ::GetFinalPathNameByHandleW(handle, resolved.data(),
+                                        static_cast<DWORD>(resolved.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0 || n < resolved.size())
+            break;
+        resolved.resize(n);
+    }
+    ::CloseHandle(handle);
+    if (n == 0)
+        return std::nullopt;
+    resolved.resize(n);
+    if (resolved.starts_with(L"\\\\?\\UNC\\")) {
+        if (resolved.size() - 6 < kShortPathLimit)
+            return L"\\\\" + resolved.substr(8);
+    } else if (resolved.starts_with(L"\\\\?\\") && resolved.size() - 4 < kShortPathLimit) {
+        return resolved.substr(4);
+    }
+    return resolved;
 }
 
 class WindowsFileSystem final : public FileSystem {
@@ -284,6 +335,20 @@ public:
     std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override {
         return std::make_unique<WindowsFile>(OpenHandle(path, mode), path,
                                              mode == OpenMode::ReadOnly);
+    }
+
+    std::unique_ptr<File> OpenOwn(const std::string& path, OpenMode mode) override {
+        return std::make_unique<WindowsFile>(OpenHandle(path, mode, true), path,
+                                             mode == OpenMode::ReadOnly);
+    }
+
+    std::string RealPath(const std::string& path) override {
+        std::optional<std::wstring> resolved;
+        try {
+            resolved = FinalPath(SystemPath(path));
+        } catch (const FileError&) {
+        }
+        return resolved ? Utf8(*resolved) : Absolute(path);
     }
 
     std::pair<std::unique_ptr<File>, std::string> CreateBeside(const std::string& path) override {

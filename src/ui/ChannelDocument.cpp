@@ -10,10 +10,10 @@ namespace vorlek::ui {
 ChannelDocument::Opener ChannelDocument::JetOpener(os::FileSystem& fs) {
     return [&fs](const std::string& path,
                  const jet::WarningHandler& warn) -> std::unique_ptr<channels::ChannelStore> {
-        auto db = jet::Database::Open(path, fs);
+        // The warning handler from the start: reading through an interrupted change's journal
+        // is said once, as the file opens.
+        auto db = jet::Database::Open(path, fs, warn);
         store::BackUpBeforeFirstWrite(*db, fs, path);
-        if (warn)
-            db->SetWarningHandler(warn);
         return std::make_unique<channels::DatabaseStore>(std::move(db));
     };
 }

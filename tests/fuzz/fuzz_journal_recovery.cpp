@@ -118,9 +118,11 @@ void Forge(FuzzInput& in, FileBytes& journal) {
         const jet::ByteSpan record(journal.data() + at, jet::kJournalRecordSize);
         const jet::ByteSpan page = record.subspan(jet::journal::kRecordBytes);
         pages.push_back(
-            {jet::Get32(record, jet::journal::kRecordPage), {page.begin(), page.end()}});
+            {jet::Get32(record, jet::journal::kRecordPage), {page.begin(), page.end()}, {}, {}});
     }
-    journal = jet::EncodeJournal(jet::Get64(journal, jet::journal::kPreviousSize), pages);
+    // In the previous version's format, which names no file: applied as it says.
+    journal =
+        jet::EncodeJournalWithoutIdentity(jet::Get64(journal, jet::journal::kPreviousSize), pages);
 }
 
 // Opens and reads every table; nothing when Jet refuses the file.

@@ -1,14 +1,20 @@
 // Honest results: each operation of a transaction (and of a create) fails in turn, and what
 // the engine reports must match what the file holds; a journal left behind is rolled back, a
 // damaged one discarded, a working writer's one left alone; the lock keeps writers apart.
+#include "Backup.h"
 #include "Creator.h"
+#include "FileLock.h"
 #include "JetTestSupport.h"
 #include "Journal.h"
 #include "Messages.h"
+#include "jet/CrashStates.h"
 #include "jet/TransactionCases.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <unistd.h>
 
 using namespace jettest;
 using namespace transaction_cases;
@@ -40,6 +46,115 @@ std::function<void(const FileOp&)> FailOperation(std::size_t n, std::size_t& see
     };
 }
 
+std::string In(const QTemporaryDir& dir, const std::string& name) {
+    return dir.path().toStdString() + "/" + name;
+}
+
+void WriteFile(const std::string& path, const testing::FileBytes& bytes) {
+    QFile f(QString::fromStdString(path));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())),
+             qint64(bytes.size()));
+}
+
+QByteArray Bytes(const std::string& path) {
+    return ReadAll(QString::fromStdString(path));
+}
+
+// The journal's header and pages, as read back.
+std::pair<jet::JournalHeader, std::vector<jet::JournalPage>>
+ParseJournal(const testing::FileBytes& journal) {
+    const auto header = *jet::ParseJournalHeader(journal);
+    std::vector<jet::JournalPage> pages;
+    const std::size_t size = jet::JournalRecordSize(header);
+    for (std::uint32_t i = 0; i < header.pageCount; ++i)
+        pages.push_back(*jet::ParseJournalRecord(
+            jet::ByteSpan(journal).subspan(jet::kJournalHeaderSize + i * size, size), header));
+    return {header, pages};
+}
+
+// The hot journal and its database on the disk as `db` and its journal, the journal naming
+// the file on the disk (device and inode) as the engine would have.
+void PutHot(const HotJournal& hot, const std::string& db) {
+    WriteFile(db, hot.files.at(kPath));
+    auto [header, pages] = ParseJournal(hot.files.at(kJournal));
+    const auto stamp = vorlek::os::SystemFileSystem().Stamp(db);
+    QVERIFY(stamp.has_value());
+    header.diskVolume = stamp->device;
+    header.diskFile = stamp->id;
+    WriteFile(jet::JournalPath(db), jet::EncodeJournal(header, pages));
+}
+
+jet::WarningHandler Collect(std::vector<std::string>& warnings) {
+    return [&warnings](const std::string& w) { warnings.push_back(w); };
+}
+
+// A write through the engine, under its exclusive lock: what it refuses.
+std::optional<jet::JetError>
+WriteRefusal(const std::string& path, vorlek::os::FileSystem& fs = vorlek::os::SystemFileSystem()) {
+    try {
+        auto db = jet::Database::Open(path, fs);
+        const auto& table = db->Table("T_SatList");
+        const jet::Row row = db->ReadRows(table).at(0);
+        auto after = row.values;
+        after[1] = std::u16string(u"Yeni");
+        db->UpdateRow(table, row, after);
+    } catch (const jet::JetError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+// The running system's files in a folder this user may not write (as root too): nothing is
+// created, removed or renamed there.
+class UnwritableFolder final : public vorlek::os::FileSystem {
+public:
+    using OpenMode = vorlek::os::OpenMode;
+    std::unique_ptr<vorlek::os::File> Open(const std::string& path, OpenMode mode) override {
+        Refuse(path, mode);
+        return System().Open(path, mode);
+    }
+    std::unique_ptr<vorlek::os::File> OpenOwn(const std::string& path, OpenMode mode) override {
+        Refuse(path, mode);
+        if (path == unreadable)
+            throw vorlek::os::FileError(vorlek::os::FileProblem::Denied,
+                                        "open '" + path + "': Permission denied (the test's)",
+                                        "Permission denied", path);
+        return System().OpenOwn(path, mode);
+    }
+    std::string unreadable; // a file this user may not read
+    std::pair<std::unique_ptr<vorlek::os::File>, std::string>
+    CreateBeside(const std::string& path) override {
+        Refuse(path, OpenMode::CreateNew);
+        return {};
+    }
+    void Remove(const std::string& path) override { Refuse(path, OpenMode::CreateNew); }
+    void RenameNoReplace(const std::string& from, const std::string&) override {
+        Refuse(from, OpenMode::CreateNew);
+    }
+    void RenameReplacing(const std::string& from, const std::string&) override {
+        Refuse(from, OpenMode::CreateNew);
+    }
+    void SyncFolderOf(const std::string& path) override { System().SyncFolderOf(path); }
+    bool FolderOfIsWritable(const std::string&) override { return false; }
+    vorlek::os::PathKind Kind(const std::string& path) override { return System().Kind(path); }
+    std::string Absolute(const std::string& path) override { return System().Absolute(path); }
+    std::string RealPath(const std::string& path) override { return System().RealPath(path); }
+    std::optional<vorlek::os::FileStamp> Stamp(const std::string& path) override {
+        return System().Stamp(path);
+    }
+
+private:
+    static vorlek::os::FileSystem& System() { return vorlek::os::SystemFileSystem(); }
+    // The folder's entries cannot change; its files (the database) may still be written.
+    static void Refuse(const std::string& path, OpenMode mode) {
+        if (mode == OpenMode::CreateNew)
+            throw vorlek::os::FileError(vorlek::os::FileProblem::Denied,
+                                        "'" + path + "': Permission denied (the test's folder)",
+                                        "Permission denied", path);
+    }
+};
+
 } // namespace
 
 class TestJetJournal : public QObject {
@@ -54,6 +169,19 @@ private slots:
     void workingWritersJournalIsLeftAlone();
     void readOnlyFolderRefusesWrites();
     void anotherWritersLockIsWaitedFor();
+    void journalBelongsToItsFile_data();
+    void journalBelongsToItsFile();
+
+private:
+    void JournalOfAnotherFile();
+    void ChangedInPlace();
+    void RenamedTogether();
+    void CopiedTogether();
+    void LinkInTheJournalsPlace();
+    void DatabaseThroughALink();
+    void OldFormatJournal();
+    void UnreadableJournal();
+    void ReaderAtEveryCut();
 };
 
 void TestJetJournal::failuresAreReportedAsTheyEnd_data() {
@@ -190,7 +318,8 @@ void TestJetJournal::damagedJournalIsDiscarded() {
     if (damage == "short")
         journal.resize(journal.size() - 1);
     if (damage == "size") {
-        // Consistent in itself, but for a file longer than the one beside it.
+        // Consistent in itself, but for a file longer than the one beside it (in the previous
+        // version's format: a journal that names its file is another file's, see below).
         std::vector<jet::JournalPage> pages;
         const auto header = *jet::ParseJournalHeader(journal);
         for (std::uint32_t i = 0; i < header.pageCount; ++i)
@@ -198,7 +327,7 @@ void TestJetJournal::damagedJournalIsDiscarded() {
                 jet::ByteSpan(journal).subspan(firstPage + i * jet::kJournalRecordSize,
                                                jet::kJournalRecordSize),
                 header));
-        journal = jet::EncodeJournal(hot.files.at(kPath).size() + 4096, pages);
+        journal = jet::EncodeJournalWithoutIdentity(hot.files.at(kPath).size() + 4096, pages);
     }
     if (damage == "empty")
         journal.clear();
@@ -279,6 +408,295 @@ void TestJetJournal::anotherWritersLockIsWaitedFor() {
     }
     db->UpdateRow(table, rows[0], after);
     QCOMPARE(db->ReadRows(table)[0].values[1], jet::Value{std::u16string(u"Yeni")});
+}
+
+// A journal rolls back only the database it was written for, whatever the names say; what is
+// not its database's journal is left as it is, and a reader that cannot roll back reads through
+// its own journal.
+void TestJetJournal::journalBelongsToItsFile_data() {
+    QTest::addColumn<std::string>("name");
+    for (const char* name :
+         {"a journal of another file (the README's way to restore the default list)",
+          "its database changed in place by another program",
+          "database and journal renamed together",
+          "database and journal copied together (new inode)", "a link in the journal's place",
+          "a database opened through a symbolic link", "a journal of the previous format",
+          "a journal the reader cannot read",
+          "a reader that may not write, at every cut of an import of two rows"})
+        QTest::newRow(name) << std::string(name);
+}
+
+void TestJetJournal::journalBelongsToItsFile() {
+    QFETCH(std::string, name);
+    if (name.starts_with("a journal of another file"))
+        JournalOfAnotherFile();
+    else if (name.starts_with("its database changed"))
+        ChangedInPlace();
+    else if (name.ends_with("renamed together"))
+        RenamedTogether();
+    else if (name.starts_with("database and journal copied"))
+        CopiedTogether();
+    else if (name == "a link in the journal's place")
+        LinkInTheJournalsPlace();
+    else if (name.starts_with("a database opened through"))
+        DatabaseThroughALink();
+    else if (name.starts_with("a journal of the previous"))
+        OldFormatJournal();
+    else if (name == "a journal the reader cannot read")
+        UnreadableJournal();
+    else
+        ReaderAtEveryCut();
+}
+
+void TestJetJournal::JournalOfAnotherFile() {
+    // A crash mid-import, then: mv VorlekII.mdb VorlekII-old.mdb && vorlek-db create VorlekII.mdb
+    QTemporaryDir dir(ScratchTemplate());
+    const HotJournal hot = MakeHotJournal();
+    const std::string db = In(dir, "VorlekII.mdb"), journal = jet::JournalPath(db);
+    const std::string old = In(dir, "VorlekII-old.mdb");
+    PutHot(hot, db);
+    QVERIFY(QFile::rename(QString::fromStdString(db), QString::fromStdString(old)));
+    jet::CreateDatabase(db, vorlek::store::ChannelTables(true));
+    const QByteArray fresh = Bytes(db), journalBytes = Bytes(journal);
+    std::vector<std::string> warnings;
+    const auto list =
+        ReadTables(*jet::Database::Open(db, vorlek::os::SystemFileSystem(), Collect(warnings)));
+    QCOMPARE(list.at("T_TPList").size(), std::size_t{256}); // the new list, read as it is
+    QVERIFY(warnings.empty());
+    QVERIFY(jet::Database::Open(db)->ReadOnly()); // the window's caption says so up front
+    const auto refusal = WriteRefusal(db);
+    QVERIFY(refusal.has_value());
+    QCOMPARE(std::string(refusal->what()), std::string(jet::msg::kReadOnly));
+    QVERIFY2(refusal->Hint().starts_with("A journal of another database lies beside it: "),
+             refusal->Hint().c_str());
+    QVERIFY2(refusal->Hint().find("VorlekII.mdb-journal") != std::string::npos,
+             refusal->Hint().c_str());
+    QVERIFY2(refusal->Detail().find("another file on the disk") != std::string::npos,
+             refusal->Detail().c_str());
+    QCOMPARE(Bytes(db), fresh);
+    QCOMPARE(Bytes(journal), journalBytes);
+    // Renamed after its database, it rolls it back; the new file is free to be written.
+    QVERIFY(QFile::rename(QString::fromStdString(journal),
+                          QString::fromStdString(jet::JournalPath(old))));
+    QCOMPARE(ReadTables(*jet::Database::Open(old)), hot.old);
+    QVERIFY(!QFile::exists(QString::fromStdString(jet::JournalPath(old))));
+    QVERIFY(!jet::Database::Open(db)->ReadOnly());
+    QVERIFY(!WriteRefusal(db).has_value());
+}
+
+void TestJetJournal::ChangedInPlace() {
+    // Another program (which ignores journals) wrote a page the journal would put back.
+    QTemporaryDir dir(ScratchTemplate());
+    const HotJournal hot = MakeHotJournal();
+    const std::string db = In(dir, "VorlekII.mdb"), journal = jet::JournalPath(db);
+    PutHot(hot, db);
+    const auto [header, pages] = ParseJournal(hot.files.at(kJournal));
+    {
+        auto file = vorlek::os::SystemFileSystem().Open(db, vorlek::os::OpenMode::ReadWrite);
+        const std::uint64_t at = std::uint64_t{pages.at(0).page} * jet::kPageSize + 4000;
+        std::uint8_t byte = 0;
+        file->ReadAt(at, std::span(&byte, 1));
+        byte ^= 0x5a;
+        file->WriteAt(at, std::span<const std::uint8_t>(&byte, 1));
+    }
+    const QByteArray before = Bytes(db), journalBytes = Bytes(journal);
+    jet::PageFile file(db);
+    try {
+        const jet::WriteLock lock(file, {});
+        QFAIL("a journal put back into a file changed since");
+    } catch (const jet::JetError& e) {
+        QCOMPARE(std::string(e.what()), std::string(jet::msg::kReadOnly));
+        QVERIFY(e.Hint().starts_with("A journal of another database lies beside it: "));
+        QVERIFY2(e.Detail().find("the same file on the disk") != std::string::npos,
+                 e.Detail().c_str());
+    }
+    QCOMPARE(Bytes(db), before);
+    QCOMPARE(Bytes(journal), journalBytes);
+}
+
+void TestJetJournal::RenamedTogether() {
+    QTemporaryDir dir(ScratchTemplate());
+    const HotJournal hot = MakeHotJournal();
+    const std::string db = In(dir, "VorlekII.mdb"), other = In(dir, "Kanäle.mdb");
+    PutHot(hot, db);
+    QVERIFY(QFile::rename(QString::fromStdString(db), QString::fromStdString(other)));
+    QVERIFY(QFile::rename(QString::fromStdString(jet::JournalPath(db)),
+                          QString::fromStdString(jet::JournalPath(other))));
+    QCOMPARE(ReadTables(*jet::Database::Open(other)), hot.old);
+    QVERIFY(!QFile::exists(QString::fromStdString(jet::JournalPath(other))));
+}
+
+void TestJetJournal::CopiedTogether() {
+    // To another folder (and so another inode, as on another disk): content names the file.
+    QTemporaryDir dir(ScratchTemplate());
+    QVERIFY(QDir(dir.path()).mkdir("copy"));
+    const HotJournal hot = MakeHotJournal();
+    const std::string db = In(dir, "VorlekII.mdb"), copy = In(dir, "copy/VorlekII.mdb");
+    PutHot(hot, db);
+    for (const auto& [from, to] :
+         {std::pair{db, copy}, std::pair{jet::JournalPath(db), jet::JournalPath(copy)}})
+        QVERIFY(QFile::copy(QString::fromStdString(from), QString::fromStdString(to)));
+    QVERIFY(vorlek::os::SystemFileSystem().Stamp(copy)->id !=
+            vorlek::os::SystemFileSystem().Stamp(db)->id);
+    QCOMPARE(ReadTables(*jet::Database::Open(copy)), hot.old);
+    QVERIFY(!QFile::exists(QString::fromStdString(jet::JournalPath(copy))));
+    QCOMPARE(ReadTables(*jet::Database::Open(db)), hot.old); // the original, on its own
+}
+
+void TestJetJournal::LinkInTheJournalsPlace() {
+    // VorlekII.mdb-journal -> secret.txt: never read as a journal, never written.
+    QTemporaryDir dir(ScratchTemplate());
+    const std::string db = In(dir, "VorlekII.mdb"), journal = jet::JournalPath(db);
+    const std::string secret = In(dir, "secret.txt");
+    jet::CreateDatabase(db, vorlek::store::ChannelTables(true));
+    WriteFile(secret, testing::FileBytes(2000, 's'));
+    std::filesystem::create_symlink(secret, journal);
+    const QByteArray dbBytes = Bytes(db);
+    // In a folder the user cannot write, where removing it fails (the report's `export`); then
+    // in one they may.
+    UnwritableFolder folder;
+    for (const bool readOnly : {true, false}) {
+        const auto opened = jet::Database::Open(db, folder, {}, readOnly);
+        QCOMPARE(ReadTables(*opened).at("T_TPList").size(), std::size_t{256});
+    }
+    QCOMPARE(Bytes(secret), QByteArray(2000, 's'));
+    QVERIFY(QFileInfo(QString::fromStdString(journal)).isSymLink());
+    for (const bool readOnly : {true, false}) {
+        std::vector<std::string> warnings;
+        const auto tables = ReadTables(
+            *jet::Database::Open(db, vorlek::os::SystemFileSystem(), Collect(warnings), readOnly));
+        QCOMPARE(tables.at("T_TPList").size(), std::size_t{256});
+        QVERIFY(warnings.empty());
+    }
+    const auto refusal = WriteRefusal(db);
+    QVERIFY(refusal.has_value());
+    QCOMPARE(std::string(refusal->what()), std::string(jet::msg::kReadOnly));
+    QVERIFY2(refusal->Hint().find("VorlekII.mdb-journal") != std::string::npos,
+             refusal->Hint().c_str());
+    QCOMPARE(Bytes(secret), QByteArray(2000, 's'));
+    QVERIFY(QFileInfo(QString::fromStdString(journal)).isSymLink());
+    QCOMPARE(Bytes(db), dbBytes);
+    // And `vorlek-db export` in a folder its permissions make unwritable.
+    if (::geteuid() == 0) {
+        qInfo("running as root: a folder's permission bits do not stop root, `vorlek-db export` "
+              "in a folder made unwritable by them is left out");
+        return;
+    }
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto exported = Tool({"export", db, "T_SatList"});
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+    QCOMPARE(exported.status, 0);
+    QCOMPARE(Bytes(secret), QByteArray(2000, 's'));
+}
+
+void TestJetJournal::DatabaseThroughALink() {
+    // Its journal (and its backup) beside the real file, where the next opening by its own
+    // name finds them.
+    QTemporaryDir dir(ScratchTemplate());
+    QVERIFY(QDir(dir.path()).mkdir("real"));
+    const HotJournal hot = MakeHotJournal();
+    const std::string real = In(dir, "real/VorlekII.mdb"), link = In(dir, "link.mdb");
+    PutHot(hot, real);
+    std::filesystem::create_symlink(real, link);
+    QCOMPARE(ReadTables(*jet::Database::Open(link)), hot.old);
+    QVERIFY(!QFile::exists(QString::fromStdString(jet::JournalPath(real))));
+    const jet::PageFile file(link);
+    QCOMPARE(file.Path(), std::filesystem::canonical(real).string());
+    vorlek::store::MakeBackup(vorlek::os::SystemFileSystem(), link);
+    QVERIFY(QFile::exists(QString::fromStdString(vorlek::store::BackupPath(real))));
+    QVERIFY(!QFile::exists(QString::fromStdString(vorlek::store::BackupPath(link))));
+    QVERIFY(!WriteRefusal(link).has_value());
+    QVERIFY(QFileInfo(QString::fromStdString(link)).isSymLink());
+    QVERIFY(!QFile::exists(QString::fromStdString(jet::JournalPath(link))));
+}
+
+void TestJetJournal::OldFormatJournal() {
+    // Written by the previous version, without what names its file: applied as before.
+    const HotJournal hot = MakeHotJournal();
+    const auto [header, pages] = ParseJournal(hot.files.at(kJournal));
+    testing::MemoryFileSystem fs;
+    fs.Put(kPath, hot.files.at(kPath));
+    fs.Put(kJournal, jet::EncodeJournalWithoutIdentity(header.previousSize, pages));
+    QCOMPARE(jet::ParseJournalHeader(fs.Contents(kJournal))->version,
+             jet::journal::kVersionWithoutIdentity);
+    QCOMPARE(ReadTables(*jet::Database::Open(kPath, fs)), hot.old);
+    QVERIFY(!fs.Has(kJournal));
+}
+
+void TestJetJournal::UnreadableJournal() {
+    // A reader that needs the journal and cannot read it refuses, saying why: it never reads
+    // the half-written file on, nor calls it unrecognized.
+    QTemporaryDir dir(ScratchTemplate());
+    const HotJournal hot = MakeHotJournal();
+    const std::string db = In(dir, "VorlekII.mdb");
+    PutHot(hot, db);
+    const QByteArray before = Bytes(db), journal = Bytes(jet::JournalPath(db));
+    UnwritableFolder folder;
+    folder.unreadable = jet::JournalPath(folder.RealPath(db));
+    try {
+        ReadTables(*jet::Database::Open(db, folder, {}, true));
+        QFAIL("read on without its journal");
+    } catch (const jet::JetError& e) {
+        QCOMPARE(std::string(e.what()), jet::msg::CannotOpen(folder.RealPath(db)));
+        QCOMPARE(e.Hint(), jet::msg::JournalUnreadable("VorlekII.mdb-journal"));
+        QVERIFY2(e.Detail().find("Permission denied") != std::string::npos, e.Detail().c_str());
+    }
+    QCOMPARE(Bytes(db), before);
+    QCOMPARE(Bytes(jet::JournalPath(db)), journal);
+    folder.unreadable.clear();
+    std::vector<std::string> warnings;
+    QCOMPARE(ReadTables(*jet::Database::Open(db, folder, Collect(warnings), true)), hot.old);
+    QCOMPARE(warnings.size(), std::size_t{1});
+    QCOMPARE(Bytes(db), before);
+}
+
+void TestJetJournal::ReaderAtEveryCut() {
+    // A user who may read but not write the file sees what a writer's rollback would leave:
+    // the rows all old or all new, at every cut of a transaction of several rows, and is told
+    // once when the file is read through its journal. The files stay as they are.
+    Fixture f;
+    const Case c = Prepare(f, "two rows of one import");
+    const Contents old = ReadTables(*f.db);
+    const crash::Files before = f.fs.Snapshot();
+    f.fs.log.clear();
+    Run(f, c);
+    const Contents fresh = ReadTables(*f.db);
+    int throughJournal = 0;
+    const std::size_t states =
+        crash::ForEachState(before, f.fs.log, false, [&](const crash::State& s) {
+            if (QTest::currentTestFailed())
+                return;
+            const QByteArray how = QByteArray::fromStdString(s.how);
+            testing::MemoryFileSystem reader;
+            for (const auto& [path, bytes] : s.files)
+                reader.Put(path, bytes);
+            std::vector<std::string> warnings;
+            Contents seen;
+            try {
+                auto db = jet::Database::Open(kPath, reader, Collect(warnings), true);
+                seen = ReadTables(*db);
+                QVERIFY2(ReadTables(*db) == seen, how.constData());
+            } catch (const jet::JetError& e) {
+                QFAIL((how + ": " + e.what()).constData());
+            }
+            QVERIFY2(reader.Snapshot() == s.files, how.constData());
+            QVERIFY2(warnings.size() <= 1, how.constData());
+            throughJournal += !warnings.empty();
+            if (!warnings.empty())
+                QVERIFY2(warnings[0] == jet::msg::ReadThroughJournal(kPath), how.constData());
+            testing::MemoryFileSystem writer;
+            for (const auto& [path, bytes] : s.files)
+                writer.Put(path, bytes);
+            const Contents recovered = ReadTables(*jet::Database::Open(kPath, writer));
+            QVERIFY2(seen == recovered, (how + ": the reader sees otherwise than the writer "
+                                               "leaves")
+                                            .constData());
+            QVERIFY2(seen == old || seen == fresh, how.constData());
+        });
+    qInfo("%zu crash states read without writing, %d of them through their journal", states,
+          throughJournal);
+    QVERIFY(throughJournal > 0);
 }
 
 QTEST_GUILESS_MAIN(TestJetJournal)

@@ -5,6 +5,8 @@
 //   test_file_seam [FIXTURES]   FIXTURES: the shared fixtures' folder (its access/*.mdb)
 #include "DefaultChannels.h"
 #include "jet/Database.h"
+#include "jet/Journal.h"
+#include "jet/PageFile.h"
 #include "os/File.h"
 
 #include <algorithm>
@@ -252,6 +254,63 @@ void ReplaceFileIsWholeOrNothing(const Scratch& s) {
            "no file of the work is left beside it");
 }
 
+// The files named after a database (its journal, its backup) are opened only as files of their
+// own: a symbolic link (on Windows any reparse point) or a second name of another file in their
+// place is refused, never followed; a link's real file is found for the names beside it.
+void FilesOfTheirOwn(const Scratch& s) {
+    const std::string target = s.In("secret.txt"), plain = s.In("plain.bin");
+    WriteNew(target, BytesOf("secret"));
+    WriteNew(plain, BytesOf("plain"));
+    System().OpenOwn(plain, os::OpenMode::ReadWrite)->WriteAt(0, BytesOf("P"));
+    Expect(os::ReadWholeFile(System(), plain) == BytesOf("Plain"),
+           "a file of its own opens and takes a write");
+    Expect(System().OpenOwn(s.In("new.bin"), os::OpenMode::CreateNew)->Size() == 0,
+           "a new file is one of its own");
+    Expect(ProblemOf([&] { System().OpenOwn(s.In("missing"), os::OpenMode::ReadOnly); }) ==
+               FileProblem::NotFound,
+           "a missing one is missing");
+    Expect(System().RealPath(s.In("missing")) == System().Absolute(s.In("missing")),
+           "a missing file's real path is its absolute one");
+    const std::string real = System().RealPath(plain);
+    Expect(PathOf(real).is_absolute() && fs::equivalent(PathOf(real), PathOf(plain)) &&
+               !real.starts_with("\\\\?\\") && System().RealPath(real) == real,
+           "a file's real path is absolute, in the short form, and its own real path: " + real);
+
+    const std::string second = s.In("second name.txt");
+    std::error_code ec;
+    fs::create_hard_link(PathOf(target), PathOf(second), ec);
+    if (ec) {
+        std::printf("  skipped: no second names (hard links) here: %s\n", ec.message().c_str());
+    } else {
+        for (const auto mode : {os::OpenMode::ReadOnly, os::OpenMode::ReadWrite})
+            Expect(ProblemOf([&] { System().OpenOwn(second, mode); }) == FileProblem::NotAFile,
+                   "a file with a second name is not one of its own");
+        System().Remove(second);
+        Expect(System().OpenOwn(target, os::OpenMode::ReadOnly)->Size() == 6,
+               "with its one name again, it is");
+    }
+
+    const std::string link = s.In("VorlekII.mdb-journal");
+    fs::create_symlink(PathOf(target), PathOf(link), ec);
+    if (ec) {
+        // Wine before 9 has no symbolic links to make (CreateSymbolicLinkW).
+        std::printf("  skipped: no symbolic links here: %s\n", ec.message().c_str());
+        return;
+    }
+    for (const auto mode : {os::OpenMode::ReadOnly, os::OpenMode::ReadWrite})
+        Expect(ProblemOf([&] { System().OpenOwn(link, mode); }) == FileProblem::NotAFile,
+               "a link is not a file of its own");
+    Expect(ProblemOf([&] { System().OpenOwn(link, os::OpenMode::CreateNew); }) ==
+               FileProblem::AlreadyExists,
+           "nor is a new file made through one");
+    Expect(os::ReadWholeFile(System(), link) == BytesOf("secret"),
+           "an ordinary opening follows the link");
+    Expect(os::ReadWholeFile(System(), target) == BytesOf("secret"), "its target is untouched");
+    Expect(fs::equivalent(PathOf(System().RealPath(link)), PathOf(target)) &&
+               System().RealPath(link) == System().RealPath(target),
+           "a link's real path is its target's");
+}
+
 // --- The engine through it ---
 
 jet::Row RowWithId(const jet::Database& db, const jet::TableDef& table, std::int64_t id) {
@@ -326,6 +385,28 @@ void FixturesRoundTrip(const Scratch& s) {
     Expect(files > 0, "the fixtures hold files to read");
 }
 
+// A database opened through a link is the real file: its journal lies beside that.
+void DatabaseThroughALink(const Scratch& s) {
+    fs::create_directories(PathOf(s.In("real")));
+    const std::string real = s.In("real/VorlekII.mdb"), link = s.In("VorlekII.mdb");
+    jet::CreateDatabase(real, store::ChannelTables(true));
+    std::error_code ec;
+    fs::create_symlink(PathOf(real), PathOf(link), ec);
+    if (ec) {
+        std::printf("  skipped: no symbolic links here: %s\n", ec.message().c_str());
+        return;
+    }
+    const jet::PageFile file(link);
+    Expect(file.Path() == System().RealPath(real), "the file's path is the real one");
+    Expect(
+        fs::equivalent(PathOf(jet::JournalPath(file.Path())).parent_path(), PathOf(s.In("real"))),
+        "its journal is named beside the real file");
+    RenameSatellite(link, u"Bağlantı 7E");
+    Expect(fs::is_symlink(PathOf(link)), "the link stays a link");
+    Expect(std::distance(fs::directory_iterator(PathOf(s.In("real"))), {}) == 1,
+           "nothing but the database is left beside it");
+}
+
 struct Case {
     const char* name;
     void (*run)(const Scratch&);
@@ -340,8 +421,10 @@ const Case kCases[] = {
     {"renames replace only when asked", RenamesReplaceOnlyWhenAsked},
     {"paths and folders", PathsAndFolders},
     {"ReplaceFile is whole or nothing", ReplaceFileIsWholeOrNothing},
+    {"files of their own", FilesOfTheirOwn},
     {"a created database round trip", CreatedDatabaseRoundTrip},
     {"the fixtures round trip", FixturesRoundTrip},
+    {"a database through a link", DatabaseThroughALink},
 };
 
 } // namespace
