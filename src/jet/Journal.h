@@ -1,5 +1,4 @@
-// The
-// rollback journal: before a transaction overwrites pages of the database, their contents go to
+// The rollback journal: before a transaction overwrites pages of the database, their contents go to
 // "<database>-journal" beside it, made durable with the folder entry. A crash while the database is
 // being written leaves the journal behind, complete, and the next of our programs to take the write
 // lock puts those pages back and cuts the file to its previous size. A crash while the journal
