@@ -86,9 +86,15 @@ if [ "$mode" = windows-window ]; then
         echo "== $what: $((SECONDS - start)) s"
     }
     # The Linux build's window, vorlek-db and vorlek-meter are the reference the check compares
-    # with: the test build's where there is one.
-    linux_bin=build-test/bin
-    if [ ! -x $linux_bin/vorlek ] || [ ! -x $linux_bin/vorlek-db ] || [ ! -x $linux_bin/vorlek-meter ]; then
+    # with: the test build's or a developer's Release build where there is one.
+    linux_bin=""
+    for dir in build-test/bin build-rel/bin; do
+        if [ -x $dir/vorlek ] && [ -x $dir/vorlek-db ] && [ -x $dir/vorlek-meter ]; then
+            linux_bin=$dir
+            break
+        fi
+    done
+    if [ -z "$linux_bin" ]; then
         linux_build() {
             cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLEK_TESTS=OFF
             cmake --build build --target vorlek vorlek-db vorlek-meter
@@ -105,7 +111,7 @@ if [ "$mode" = windows-window ]; then
             -DCMAKE_TOOLCHAIN_FILE=packaging/windows/mingw-w64-qt.cmake \
             -DVORLEK_WINDOWS_PREFIX="$qt" -DCMAKE_PREFIX_PATH="$qt" -DQt6_DIR="$qt/lib/cmake/Qt6" \
             -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-            -DCMAKE_BUILD_TYPE=Release -DVORLEK_TESTS=OFF -DVORLEK_WERROR=ON \
+            -DCMAKE_BUILD_TYPE=Release -DVORLEK_QT=ON -DVORLEK_TESTS=OFF -DVORLEK_WERROR=ON \
             -DCMAKE_CXX_FLAGS=-Wno-restrict
         cmake --build build-windows-window --target vorlek vorlek-db
     }

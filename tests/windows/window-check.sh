@@ -106,7 +106,7 @@ meter() {
 
 # `window_id TITLE`: the X window of the program's main window.
 window_id() {
-    xdotool search --name "^$1\$" 2>/dev/null | head -1
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1
 }
 
 # `upload WINDOW PORT NAME`: through the window with the keyboard as a user goes - the port
@@ -185,6 +185,19 @@ import -window root "$out/port-list.png"
 xdotool key Escape
 sleep 0.3
 
+# A port that is not there: Connect fails, and the button's tooltip gives the system's reason
+# (the screenshot shows it; the button sits at 96,0 and is 75 by 33).
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 40 COM9
+xdotool key Tab space
+sleep 0.5
+xdotool mousemove --window "$wine_window" 133 16
+sleep 2
+import -window root "$out/connect-failed.png"
+xdotool mousemove 0 0
+xdotool key shift+Tab
+sleep 0.3
+
 # 3. The upload through the window under Wine.
 if wine_ms=$(upload "$wine_window" COM5 wine); then
     echo "upload under Wine: $records records in $((wine_ms / 1000)).$((wine_ms % 1000 / 100)) s"
@@ -210,7 +223,7 @@ else
 fi
 import -window root "$out/edited.png"
 xdotool key --clearmodifiers alt+F4
-wait_for 20 bash -c "! xdotool search --name '^Digital Vorlek\$' >/dev/null 2>&1" ||
+wait_for 20 bash -c "! xdotool search --onlyvisible --name '^Digital Vorlek\$' >/dev/null 2>&1" ||
     fail "vorlek.exe did not close"
 "$wineserver" -k 2>/dev/null || true
 
