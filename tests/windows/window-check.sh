@@ -214,7 +214,7 @@ sleep 0.3
 xdotool type --delay 40 "Wine 42E"
 xdotool key Return Down
 edited() {
-    "$linux/vorlek-db" export "$db" T_SatList 2>/dev/null | grep -qx '1,Wine 42E'
+    "$linux/vorlek-db" export "$db" T_SatList 2>/dev/null | tr -d '\r' | grep -qx '1,Wine 42E'
 }
 if wait_for 10 edited; then
     ok "the name typed into the grid under Wine is in the file, read by the Linux vorlek-db"
