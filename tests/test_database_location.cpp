@@ -90,7 +90,7 @@ private slots:
         QTest::newRow("file beside, folder read-only")
             << QString() << true << false << beside << false;
         QTest::newRow("folder writable, no file yet")
-            << QString() << false << true << beside << false;
+            << QString() << false << true << beside << true;
         QTest::newRow("system install") << QString() << false << false << own << true;
     }
     void rule() {
@@ -114,19 +114,23 @@ private slots:
             QSKIP("running as root without setpriv: no folder can be made unwritable");
     }
 
-    // A portable install or the build folder: the file beside the program,
-    // even before there is one (Jet's message and the advice then say so).
+    // A portable install, a folder unzipped on Windows or the build folder: the
+    // file beside the program, the default list made there on the first start
+    // and the user's from then on.
     void aWritableFolderKeepsTheDatabaseBesideTheProgram() {
         Machine m;
-        const QStringList missing = m.Start(true);
-        QCOMPARE(missing.value(0), m.programDir + "/VorlekII.mdb");
-        QVERIFY2(missing.value(1).startsWith("Could not find file '" + m.programDir),
-                 qPrintable(missing.join('\n')));
+        const QString beside = m.programDir + "/VorlekII.mdb";
+        QCOMPARE(m.Start(true), (QStringList{beside, DefaultFirstSatellite()}));
+        QVERIFY(QFile::exists(beside));
         QVERIFY(!QFile::exists(m.dataHome + "/vorlek/VorlekII.mdb"));
 
-        Machine::OpenToAll(testing::CreateChannelFile(m.programDir), true);
-        QCOMPARE(m.Start(true),
-                 (QStringList{m.programDir + "/VorlekII.mdb", DefaultFirstSatellite()}));
+        {
+            vorlek::ui::ChannelDocument db;
+            db.Open(beside.toStdString());
+            db.SetSatelliteName(0, u"Benim uydum");
+            db.Write({vorlek::channels::SatelliteRow(0)});
+        }
+        QCOMPARE(m.Start(true), (QStringList{beside, "Benim uydum"}));
     }
 
     // A system-wide install: the default list is placed in the user's data

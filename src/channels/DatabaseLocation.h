@@ -5,8 +5,9 @@
 
 // Where the program keeps its channel database when no file is named: beside
 // the program when a file is there or the folder may be written (a portable
-// install, the build folder), else in the user's own data folder, where the
-// default list is placed the first time.
+// install, a folder unzipped on Windows, the build folder), else in the user's
+// own data folder. Where the chosen file is missing, the default list is placed
+// there the first time - one rule on every system.
 namespace vorlek::store {
 
 inline constexpr const char* kDatabaseFileName = "VorlekII.mdb";
@@ -20,7 +21,7 @@ struct DatabasePlaces {
 
 struct DatabaseChoice {
     std::string path;
-    // The user's data folder is the program's own: a missing list is put there.
+    // The folder is the program's own: a missing list is put there.
     bool placeDefaultList = false;
 };
 

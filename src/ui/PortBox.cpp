@@ -1,11 +1,11 @@
 #include "PortBox.h"
 
 #include "PortNames.h"
+#include "SerialPorts.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QLineEdit>
-#include <QSerialPortInfo>
 #include <string>
 #include <vector>
 
@@ -57,8 +57,7 @@ PortBox::PortBox(QWidget* parent) : QComboBox(parent) {
 void PortBox::Fill(bool lookForDevices) {
     std::vector<std::string> found;
     if (lookForDevices)
-        for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
-            found.push_back(port.systemLocation().toStdString());
+        found = FoundSerialPorts();
     const QString text = currentText();
     clear();
     for (const std::string& name : PortChoices(found))
