@@ -252,9 +252,10 @@ private slots:
     void theMenusOfferTheMoves() {
         Fixture f;
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-        QCOMPARE(ChooseFromMenu(f.tree(), f.sat(0), QString()),
-                 (QStringList{"Fill from transponder list…", "Move up", "Move down",
-                              "Move to slot…", "Swap with slot…", "Undo move"}));
+        QCOMPARE(
+            ChooseFromMenu(f.tree(), f.sat(0), QString()),
+            (QStringList{"Fill from transponder list…", "Refresh all from transponder list…",
+                         "Move up", "Move down", "Move to slot…", "Swap with slot…", "Undo move"}));
         f.grid->SetExpanded(0, true);
         Settle();
         QCOMPARE(
