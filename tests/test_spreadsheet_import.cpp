@@ -372,7 +372,7 @@ private slots:
 
     // LibreOffice opens the .xlsx export and saves it again: nothing has changed. It opens the
     // CSV export and saves it again: "0042" has become 42, which the import refuses, and "=1+2"
-    // is still the name, not the sum.
+    // and the other formula-like names are still the names, not what a formula would make.
     void roundTripThroughLibreOffice() {
         const QString soffice = QStandardPaths::findExecutable("soffice");
         if (soffice.isEmpty())
@@ -387,7 +387,10 @@ private slots:
             QCOMPARE(p.exitCode(), 0);
         };
         SetField(db, "T_SatList", 5, 1, std::u16string(u"Şişli Ğüzel İ"));
+        // Names a spreadsheet would run, each guarded in the CSV: a sum, a function, a command.
         SetField(db, "T_SatList", 6, 1, std::u16string(u"=1+2"));
+        SetField(db, "T_SatList", 7, 1, std::u16string(u"@SUM(1)"));
+        SetField(db, "T_SatList", 8, 1, std::u16string(u"+cmd|'/Ccalc'!A0"));
         for (const char* table : {"T_SatList", "T_TPList"}) {
             in = work.filePath(QString(table) + ".xlsx");
             QCOMPARE(Tool({"export", "%db", table, "-o", "%in"}).status, 0);
@@ -407,7 +410,9 @@ private slots:
                  r.err.c_str());
         QVERIFY(jettest::ReadAll(db) == before);
         const auto shown = Tool({"import", "--dry-run", "%db", "T_SatList", "%in"});
-        QVERIFY2(shown.out.find("T_SatList ID=7 ") == std::string::npos, shown.out.c_str());
+        for (const char* id : {"ID=7 ", "ID=8 ", "ID=9 "})
+            QVERIFY2(shown.out.find(std::string("T_SatList ") + id) == std::string::npos,
+                     shown.out.c_str());
     }
 };
 
