@@ -805,6 +805,10 @@ private slots:
                                 "it is\n"),
                  qPrintable(dry));
         QVERIFY(dry.contains("satellite 4 \"Astra 19.2E\": from \"Astra 1KR/1L/1M/1N (19.2E)\""));
+        // The list has fewer channels there than are gone: those left over keep their rows.
+        QVERIFY2(dry.contains("  transponder 1: 11836 H \"Das Erste\" is gone from the list; left "
+                              "as it is\n"),
+                 qPrintable(dry));
         QVERIFY(dry.contains("satellite 32 \"Hispasat 30W\": from \"Hispasat 30W-5/30W-6"));
         QVERIFY(dry.endsWith(" would change; nothing was written (--dry-run)\n"));
 

@@ -260,10 +260,17 @@ RefreshAll PlanRefreshAll(const TransponderList& list, TableRows satellites, Tab
         }
         plan.lines.push_back(named + ": from " + Quoted(listed.name) + " (line " +
                              std::to_string(listed.line) + ")");
-        for (const auto& [row, label] : refresh.gone)
+        const std::vector<FilledRow> filledRows = FilledRows(target, refresh.request);
+        for (const auto& [row, label] : refresh.gone) {
+            // Where the list has fewer channels than are gone, a gone channel keeps its row:
+            // the meter still gets it, and the line says so.
+            const bool rewritten =
+                std::any_of(filledRows.begin(), filledRows.end(),
+                            [row = row](const FilledRow& f) { return f.id == row; });
             plan.lines.push_back("  transponder " + std::to_string(row) + ": " + label +
-                                 " is gone from the list");
-        for (const FilledRow& filled : FilledRows(target, refresh.request)) {
+                                 " is gone from the list" + (rewritten ? "" : "; left as it is"));
+        }
+        for (const FilledRow& filled : filledRows) {
             const auto kept = std::find_if(refresh.kept.begin(), refresh.kept.end(),
                                            [&](const auto& k) { return k.first == filled.id; });
             if (kept != refresh.kept.end())
