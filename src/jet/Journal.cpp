@@ -343,9 +343,8 @@ FoundJournal FindJournal(const PageFile& file) {
     os::FileSystem& fs = file.FileSystem();
     const std::string path = JournalPath(file.Path());
     FoundJournal found;
-    const os::PathKind kind = fs.Kind(path);
-    if (kind == os::PathKind::Missing)
-        return found;
+    // Opened, never looked up first: a lookup follows a link, and a link whose target is gone
+    // would pass for no journal at all.
     std::unique_ptr<os::File> journal;
     try {
         journal = fs.OpenOwn(path, os::OpenMode::ReadOnly);

@@ -576,6 +576,14 @@ void TestJetJournal::LinkInTheJournalsPlace() {
     QCOMPARE(Bytes(secret), QByteArray(2000, 's'));
     QVERIFY(QFileInfo(QString::fromStdString(journal)).isSymLink());
     QCOMPARE(Bytes(db), dbBytes);
+    // A link whose target is gone: a write is refused naming it, and nothing is made through it.
+    QVERIFY(QFile::remove(QString::fromStdString(secret)));
+    const auto dangling = WriteRefusal(db);
+    QVERIFY(dangling.has_value());
+    QCOMPARE(dangling->Hint(), jet::msg::NotAJournal("VorlekII.mdb-journal"));
+    QVERIFY(!QFile::exists(QString::fromStdString(secret)));
+    QCOMPARE(Bytes(db), dbBytes);
+    WriteFile(secret, testing::FileBytes(2000, 's'));
     // And `vorlek-db export` in a folder its permissions make unwritable.
     if (::geteuid() == 0) {
         qInfo("running as root: a folder's permission bits do not stop root, `vorlek-db export` "
