@@ -349,7 +349,9 @@ FoundJournal FindJournal(const PageFile& file) {
     try {
         journal = fs.OpenOwn(path, os::OpenMode::ReadOnly);
     } catch (const os::FileError& e) {
-        if (e.Problem() == os::FileProblem::NotFound) // gone meanwhile (a writer's, retired)
+        // None, or gone meanwhile (a writer's, retired); and none can lie under a name the
+        // system cannot hold, which the writer says when it needs one.
+        if (e.Problem() == os::FileProblem::NotFound || e.Problem() == os::FileProblem::NameTooLong)
             return found;
         const bool notAFile =
             e.Problem() == os::FileProblem::NotAFile || e.Problem() == os::FileProblem::Folder;
